@@ -1,0 +1,3 @@
+#include "PLMBatchProviderFileModuleState.h"
+
+int duplicateNameCounter = 0;

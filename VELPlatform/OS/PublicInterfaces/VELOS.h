@@ -1,0 +1,147 @@
+// The only door to the operating system. Every file-system, time, case-mapping and module-loading call of
+// the platform goes through these functions; one back-end per OS implements them (POSIX and Win32).
+//
+// Paths handed in are Windows paths in UTF-8: a drive letter and backslashes ("C:\data\a.model"), a
+// root-relative path ("\data\a.model", on the drive of the current directory) or a relative one ("a.model",
+// against the current directory). Forward slashes are accepted as separators, as Windows accepts them.
+// On Linux the drive map turns a drive letter into a folder: by default Z: is "/", and the host can map
+// more drives. A native name that cannot be written as a Windows path component (it holds a backslash, or
+// it is "." or "..") is refused, never reinterpreted.
+//
+// Functions return a Status: ok, or a failure with the errno-style code and a sentence saying what went
+// wrong. Nothing here throws.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "VELOSExport.h"
+
+namespace velos {
+
+struct Status {
+  int code = 0;         // 0 on success, else an errno value (EINVAL for a path that cannot be translated)
+  std::string message;  // empty on success; otherwise names the path and what is wrong
+  bool ok() const { return code == 0; }
+  static Status Ok() { return {}; }
+};
+
+// ---- Drive map and path translation --------------------------------------------------------------
+
+// Maps drive letter `letter` (A-Z, either case) to the native folder `root` (absolute). Z: is "/" until
+// redefined. Returns a failure for a letter out of range or a root that is not absolute.
+VEL_OS_EXPORT Status MapDrive(char letter, const std::string& root);
+// Restores the default map (only Z: -> "/").
+VEL_OS_EXPORT void ResetDriveMap();
+
+// Lexical canonical Windows form: absolute (a drive letter, a colon, a backslash), single backslashes,
+// "." and ".." resolved, no trailing backslash except on a drive root ("C:\"). Relative and root-relative
+// paths are resolved against the current directory. Does not touch the disk. Fails for an empty path and
+// for a UNC or device path ("\\server\share", "\\?\...").
+VEL_OS_EXPORT Status CanonicalWindowsPath(std::string_view path, std::string& out);
+
+// Windows path (any form accepted above) -> native path. On Windows the native path is the canonical
+// Windows path itself; on Linux the drive map applies (the longest root wins when translating back).
+VEL_OS_EXPORT Status ToNative(std::string_view windowsPath, std::string& native);
+
+// Native path -> canonical Windows path. Fails when a component holds a backslash, when the path is not
+// under any mapped drive, or when it is empty. A relative native path is taken against the current directory.
+VEL_OS_EXPORT Status FromNative(std::string_view nativePath, std::string& windowsPath);
+
+// The current directory in canonical Windows form.
+VEL_OS_EXPORT Status CurrentDirectory(std::string& windowsPath);
+
+// True when `name` is one safe file-name component: not empty, not "." or "..", no "\" "/" or NUL, and at
+// most 255 bytes.
+VEL_OS_EXPORT bool IsSafeComponent(std::string_view name);
+
+// ---- File information -------------------------------------------------------------------------------
+
+enum class EntryKind { None, Regular, Directory, Other };
+
+struct EntryInfo {
+  EntryKind kind = EntryKind::None;  // None: nothing there (not an error)
+  bool ownerWritable = false;        // the owner's write bit (on Windows: not read-only)
+  bool callerWritable = false;       // the calling process may write it
+  bool callerReadable = false;       // the calling process may read it
+  std::uint64_t size = 0;
+  std::uint64_t device = 0, inode = 0;  // identity of the file, for "same file" tests
+};
+
+// One stat-family call (plus access checks); follows symbolic links. A missing entry is success with
+// kind None; a path that cannot be translated or an I/O error is a failure.
+VEL_OS_EXPORT Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info);
+
+// ---- Changing the disk ---------------------------------------------------------------------------------
+
+// Creates one directory. Success when the directory exists afterwards (created now or already there as a
+// directory). Does nothing and succeeds in dry-run mode.
+VEL_OS_EXPORT Status MakeDirectory(std::string_view windowsPath);
+
+struct CopyOptions {
+  bool durable = false;  // sync the copy before its rename and the directory after it
+  bool noReplace = false;  // refuse (EEXIST) when the target name is taken, with an exclusive primitive
+};
+
+// Copies srcDir\srcName to dstDir\dstName so that the target holds either its complete old content or its
+// complete new content at every instant: a temporary file with the reserved prefix TempPrefix() in the
+// target directory, filled by the fastest means (reflink, copy_file_range, then a large-buffer loop), size
+// checked, modification time and permission bits of the source kept, then one rename over the target. On
+// failure the temporary file is removed and the target is as it was. Copying a file onto itself (same
+// device and inode) succeeds and changes nothing. A symbolic link at the target name is replaced, never
+// followed. Both names must be safe components. Does nothing and succeeds in dry-run mode (after checking
+// that the source exists).
+VEL_OS_EXPORT Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
+                              std::string_view dstName, const CopyOptions& options = {});
+
+// The prefix of the temporary files that CopyFile makes in a target directory.
+VEL_OS_EXPORT const char* TempPrefix();
+
+// Removes, in `windowsDir`, the temporary files with the reserved prefix that a process left behind when it
+// was killed; answers how many were removed. Other files are never touched.
+VEL_OS_EXPORT int RemoveStaleTemporaries(std::string_view windowsDir);
+
+// Dry run: when on, MakeDirectory and CopyFile check their inputs but change nothing on disk.
+VEL_OS_EXPORT void SetDryRun(bool on);
+VEL_OS_EXPORT bool IsDryRun();
+
+// ---- Text -------------------------------------------------------------------------------------------
+
+// Unicode upper-casing and case folding of UTF-16 text (full mappings; the length may change).
+VEL_OS_EXPORT std::u16string ToUpper(std::u16string_view text);
+VEL_OS_EXPORT std::u16string FoldCase(std::u16string_view text);
+
+// ---- Time -------------------------------------------------------------------------------------------
+
+VEL_OS_EXPORT std::int64_t Now();  // seconds since the epoch
+VEL_OS_EXPORT std::tm LocalTime(std::int64_t secondsSinceEpoch);
+
+// ---- Process environment and modules --------------------------------------------------------------------
+
+// Reads an environment variable; false when it is not set.
+VEL_OS_EXPORT bool GetEnvironmentVariable(const std::string& name, std::string& value);
+
+// The native path of the running executable.
+VEL_OS_EXPORT Status ExecutablePath(std::string& nativePath);
+
+// Loads a shared library by native path and keeps it loaded for the life of the process.
+VEL_OS_EXPORT Status LoadLibrary(const std::string& nativePath, void*& handle);
+VEL_OS_EXPORT void* FindSymbol(void* handle, const char* name);
+
+// ---- Test seam ------------------------------------------------------------------------------------------
+// Compiled in when VEL_TEST_SEAMS is defined: makes the Nth call of one kind of operation fail with a chosen
+// errno, or answers an access check with "denied", so that tests reach failures the real system will not
+// give on demand. Every counter is per process.
+namespace testing {
+enum class Op { Open, Read, Write, CopyRange, Sync, Rename, MakeDir, Link, Stat, AccessRead, AccessWrite };
+// Fail the `nth` (1-based) call of `op` from now on with `error`; `nth` 0 clears the fault for `op`.
+// With `sticky`, every call from the nth on fails.
+VEL_OS_EXPORT void FailNth(Op op, int nth, int error, bool sticky = false);
+VEL_OS_EXPORT void ClearFaults();
+// How many calls of `op` were made since the last ClearFaults().
+VEL_OS_EXPORT int CallCount(Op op);
+}  // namespace testing
+
+}  // namespace velos

@@ -1,0 +1,31 @@
+// PLMBatchProviderAdapter: the base class of providers. It holds the batch context a provider is bound to
+// (not owned) and its UI object (one reference, released by the subclass that filled it).
+#pragma once
+
+#include "PLMBatchFrameworkExport.h"
+#include "VELBaseUnknown.h"
+
+class VELBatchContext;
+class VELIPLMBatchProviderUI;
+class VELMetaClass;
+
+class VEL_BATCH_EXPORT PLMBatchProviderAdapter : public VELBaseUnknown {
+ public:
+  PLMBatchProviderAdapter();
+  // A copy is bound to the same batch context and holds no UI: the UI reference stays with the original.
+  PLMBatchProviderAdapter(const PLMBatchProviderAdapter& iOther);
+  PLMBatchProviderAdapter& operator=(const PLMBatchProviderAdapter& iOther);
+  ~PLMBatchProviderAdapter() override;
+
+  const VELMetaClass* GetMetaObject() const override;
+  const char* IsA() const override;
+  int IsAKindOf(const char* iClassName) const override;
+  // The provider's UI object (no reference given), null when it has none.
+  virtual VELIPLMBatchProviderUI* GetProviderUI();
+
+  static const VELMetaClass* MetaObject();
+
+ protected:
+  VELBatchContext* _batchCtxt = nullptr;
+  VELIPLMBatchProviderUI* _providerUI = nullptr;
+};
