@@ -1,17 +1,127 @@
-// Placeholder bodies, replaced as each side of the provider lands.
+// The directory mapping: the lines "IN=<source> OUT=<target> RES=<value>", the list the host hands over,
+// the lookup of a document's receiving directory and the level-by-level creation of a target directory.
+#include "PLMBatchInfraServices.h"
 #include "PLMBatchProviderFileAdapter.h"
+#include "VELPath.h"
+#include "VELToken.h"
+#include "VELTrace.h"
 
-VELUnicodeString PLMBatchProviderFileAdapter::BuildMappingDirInfo(VELUnicodeString, VELUnicodeString, VELUnicodeString) { return {}; }
+namespace {
 
-void PLMBatchProviderFileAdapter::SplitMappingDirInfo(VELUnicodeString, VELUnicodeString&, VELUnicodeString&, VELUnicodeString&) {}
+const VELUnicodeString kOutSeparator(" OUT=");
+const VELUnicodeString kResSeparator(" RES=");
+constexpr int kKeyLength = 3;        // "IN="
+constexpr int kSeparatorLength = 5;  // " OUT=" and " RES="
 
-void PLMBatchProviderFileAdapter::SetOutputMappingDir(const VELListValVELUnicodeString&) {}
+}  // namespace
 
-VELListValVELUnicodeString& PLMBatchProviderFileAdapter::GetOutputMappingDir() { return _directoryMapping; }
+VELUnicodeString PLMBatchProviderFileAdapter::BuildMappingDirInfo(VELUnicodeString iIn, VELUnicodeString iOut,
+                                                                  VELUnicodeString iRes) {
+  return "IN=" + iIn + kOutSeparator + iOut + kResSeparator + iRes;
+}
 
-VELUnicodeString PLMBatchProviderFileAdapter::GetOutputTargetDir() { return _defaultTargetDir; }
+void PLMBatchProviderFileAdapter::SplitMappingDirInfo(VELUnicodeString iLine, VELUnicodeString& oIn,
+                                                      VELUnicodeString& oOut, VELUnicodeString& oRes) {
+  if (BatchTrace.IsActive()) BatchTraceEnter("Split Line<%s>", iLine.ConvertToChar());
+  const int length = iLine.GetLengthInChar();
+  const int outAt = iLine.SearchSubString(kOutSeparator, 0, 1);
+  const int resAt = iLine.SearchSubString(kResSeparator, 0, 1);
 
-VELUnicodeString PLMBatchProviderFileAdapter::getAndCreateTargetDir(VELUnicodeString&) { return {}; }
+  // Each value runs from its separator to the next separator found after it, or to the end of the line.
+  // For a line in the usual order this is IN up to " OUT=", OUT up to " RES=" and RES to the end; a line
+  // that lacks a separator, or has them in the other order, still gives three values.
+  const auto valueEnd = [&](int iFrom) {
+    int end = length;
+    if (outAt >= iFrom && outAt < end) end = outAt;
+    if (resAt >= iFrom && resAt < end) end = resAt;
+    return end;
+  };
+  // The key "IN=" is skipped without being looked at.
+  oIn = iLine.SubString(kKeyLength, valueEnd(0) - kKeyLength);
+  oOut = VELUnicodeString();
+  if (outAt >= 0)
+    oOut = iLine.SubString(outAt + kSeparatorLength,
+                           valueEnd(outAt + kSeparatorLength) - outAt - kSeparatorLength);
+  oRes = VELUnicodeString();
+  if (resAt >= 0)
+    oRes = iLine.SubString(resAt + kSeparatorLength,
+                           valueEnd(resAt + kSeparatorLength) - resAt - kSeparatorLength);
 
-int PLMBatchProviderFileAdapter::CreateDirectoryRecursive(VELUnicodeString&) { return 0; }
+  if (oOut.IsEmpty() == 0 && oRes.IsEmpty() == 0) {
+    if (BatchTrace.IsActive()) BatchTraceLeave("Split OK Line<%s>", iLine.ConvertToChar());
+  } else {
+    if (BatchTrace.IsActive()) BatchTraceError("Split KO Line<%s>", iLine.ConvertToChar());
+  }
+}
 
+void PLMBatchProviderFileAdapter::SetOutputMappingDir(const VELListValVELUnicodeString& iList) {
+  _directoryMapping.RemoveAll(1);
+  _directoryMapping = iList;
+  for (int i = 1; i <= _directoryMapping.Size(); ++i) {
+    PLMBatchInfraServices::DecodeValueFromXML(_directoryMapping[i]);
+    if (BatchTrace.IsActive()) {
+      BatchTraceLog("File:SetOutputMappingDir [%d] = <%s>", i, _directoryMapping[i].ConvertToChar());
+    }
+  }
+}
+
+VELListValVELUnicodeString& PLMBatchProviderFileAdapter::GetOutputMappingDir() {
+  return _directoryMapping;
+}
+
+VELUnicodeString PLMBatchProviderFileAdapter::GetOutputTargetDir() {
+  return _defaultTargetDir;
+}
+
+VELUnicodeString PLMBatchProviderFileAdapter::getAndCreateTargetDir(VELUnicodeString& iPath) {
+  if (BatchTrace.IsActive()) BatchTraceEnter("File:getAndCreateTargetDir for <%s>", iPath.ConvertToChar());
+  if (iPath.IsEmpty() != 0) return VELUnicodeString();
+
+  VELUnicodeString directory, file;
+  VELSplitPath(&iPath, &directory, &file);
+
+  // The last line for the document's own directory wins; with "KeepFileTree" a line whose target cannot be
+  // created gives way to the next earlier one. Parent directories never match.
+  const bool createTarget = _keepFileTree.Compare("Yes") == 2;
+  for (int index = _directoryMapping.Size(); index >= 1; --index) {
+    VELUnicodeString in, out, res;
+    SplitMappingDirInfo(_directoryMapping[index], in, out, res);
+    if (directory.Compare(in) != 2) continue;
+    if (createTarget && CreateDirectoryRecursive(out) != 1) continue;
+    if (BatchTrace.IsActive()) BatchTraceLeave("File:getAndCreateTargetDir -> <%s>", out.ConvertToChar());
+    return out;
+  }
+  if (BatchTrace.IsActive()) BatchTraceLeave("File:getAndCreateTargetDir no Mapping defined");
+  return VELUnicodeString();
+}
+
+int PLMBatchProviderFileAdapter::CreateDirectoryRecursive(VELUnicodeString& iPath) {
+  if (iPath.IsEmpty() != 0) return 0;
+
+  // The tokenizer skips empty parts, so the backslashes that open a root-relative or UNC path are kept
+  // here: the levels are created where the path names them, not under the current directory.
+  const std::u16string& text = iPath.Utf16();
+  const std::size_t firstPart = text.find_first_not_of(u'\\');
+  VELUnicodeString accumulated(text.substr(0, firstPart == std::u16string::npos ? text.size() : firstPart));
+
+  const VELUnicodeString separator("\\");
+  VELToken tokens(iPath, 0);
+  VELUnicodeString first = tokens.GetNextToken(separator, nullptr);
+  VELUnicodeString second = tokens.GetNextToken(separator, nullptr);
+  // The drive and the first directory under it are taken to exist. A path of fewer than two parts names
+  // nothing below them, so there is nothing to create.
+  accumulated.Append(first);
+  if (second.IsEmpty() != 0) return 1;
+  accumulated.Append(separator).Append(second);
+
+  int outcome = 1;
+  for (VELUnicodeString part = tokens.GetNextToken(separator, nullptr); part.IsEmpty() == 0;
+       part = tokens.GetNextToken(separator, nullptr)) {
+    accumulated.Append(separator).Append(part);
+    if (PLMBatchInfraServices::CheckIfDirectory(accumulated) != 0) {
+      // A failed level does not stop the loop: the answer is the outcome of the last creation tried.
+      outcome = VELCreateDirectory(accumulated.ConvertToChar()) == 0 ? 1 : 0;
+    }
+  }
+  return outcome;
+}
