@@ -1,0 +1,41 @@
+// What is at a path: one stat() that follows links, plus the caller's access checks.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "VELOSStatusText.h"
+#include "VELOSSyscalls.h"
+
+namespace velos {
+
+Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info) {
+  info = EntryInfo{};
+  std::string native;
+  Status status = ToNative(windowsPath, native);
+  if (!status.ok()) return status;
+
+  struct stat st {};
+  if (sys::StatAt(AT_FDCWD, native.c_str(), &st, 0) != 0) {
+    // Nothing there, or a file where a directory was expected on the way: no entry, not an error.
+    if (errno == ENOENT || errno == ENOTDIR) return Status::Ok();
+    return ErrnoFailure(errno, windowsPath, "cannot get its file information");
+  }
+  if (S_ISREG(st.st_mode)) {
+    info.kind = EntryKind::Regular;
+  } else if (S_ISDIR(st.st_mode)) {
+    info.kind = EntryKind::Directory;
+  } else {
+    info.kind = EntryKind::Other;
+  }
+  info.size = static_cast<std::uint64_t>(st.st_size);
+  info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.inode = static_cast<std::uint64_t>(st.st_ino);
+  info.ownerWritable = (st.st_mode & S_IWUSR) != 0;
+  info.callerReadable = sys::MayAccess(native.c_str(), R_OK);
+  // A file without its owner's write bit is read-only for everyone, as on Windows, even for root.
+  info.callerWritable = info.ownerWritable && sys::MayAccess(native.c_str(), W_OK);
+  return Status::Ok();
+}
+
+}  // namespace velos
