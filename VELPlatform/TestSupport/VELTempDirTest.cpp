@@ -57,6 +57,8 @@ std::string VELTempDirTest::Windows(const std::string& relative) const {
 }
 
 void VELTempDirTest::WriteFile(const std::string& relative, const std::string& content) {
+  std::error_code ignored;
+  fs::create_directories(fs::path(Native(relative)).parent_path(), ignored);
   std::ofstream out(Native(relative), std::ios::binary | std::ios::trunc);
   ASSERT_TRUE(out) << "cannot create " << Native(relative);
   out << content;

@@ -17,6 +17,7 @@ class VELTempDirTest : public ::testing::Test {
   std::string Windows(const std::string& relative = "") const;
 
   // Creates or replaces a file with `content`; the folders on the way must exist.
+  // Creates the missing folders on the way.
   void WriteFile(const std::string& relative, const std::string& content);
   // The whole content of a file ("" and a test failure when it cannot be read).
   std::string ReadFile(const std::string& relative);

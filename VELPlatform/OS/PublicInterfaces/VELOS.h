@@ -16,6 +16,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "VELOSExport.h"
 
@@ -74,6 +75,16 @@ struct EntryInfo {
 // kind None; a path that cannot be translated or an I/O error is a failure.
 VEL_OS_EXPORT Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info);
 
+struct DirectoryEntry {
+  std::string name;           // the native name, as UTF-8 (shown as it is when it is not translatable)
+  EntryKind kind = EntryKind::None;  // links are followed; a dangling link is Other
+  bool translatable = true;   // false when the name cannot be a Windows path component
+};
+
+// The entries of a directory but "." and "..", sorted by name (byte order). Fails when the path cannot be
+// translated or is no readable directory.
+VEL_OS_EXPORT Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& entries);
+
 // ---- Changing the disk ---------------------------------------------------------------------------------
 
 // Creates one directory. Success when the directory exists afterwards (created now or already there as a
@@ -122,6 +133,9 @@ VEL_OS_EXPORT std::tm LocalTime(std::int64_t secondsSinceEpoch);
 
 // Reads an environment variable; false when it is not set.
 VEL_OS_EXPORT bool GetEnvironmentVariable(const std::string& name, std::string& value);
+
+// True when standard output (1) or standard error (2) is a terminal.
+VEL_OS_EXPORT bool IsTerminal(int stream);
 
 // The native path of the running executable.
 VEL_OS_EXPORT Status ExecutablePath(std::string& nativePath);

@@ -129,3 +129,24 @@ TEST_F(VELOSEntryInfoTest, DryRunCreatesNoDirectory) {
 }
 
 }  // namespace
+
+TEST_F(VELOSEntryInfoTest, ListDirectorySortsNamesAndFlagsUntranslatableOnes) {
+  WriteFile("dir/b.txt", "b");
+  WriteFile("dir/a.txt", "a");
+  WriteFile("dir/odd\\name", "x");
+  ASSERT_EQ(::mkdir(Native("dir/sub").c_str(), 0755), 0);
+  std::vector<velos::DirectoryEntry> entries;
+  ASSERT_TRUE(velos::ListDirectory(Windows("dir"), entries).ok());
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].name, "a.txt");
+  EXPECT_EQ(entries[0].kind, velos::EntryKind::Regular);
+  EXPECT_EQ(entries[1].name, "b.txt");
+  EXPECT_EQ(entries[2].name, "odd\\name");
+  EXPECT_FALSE(entries[2].translatable);
+  EXPECT_EQ(entries[3].name, "sub");
+  EXPECT_EQ(entries[3].kind, velos::EntryKind::Directory);
+  EXPECT_TRUE(entries[3].translatable);
+
+  EXPECT_FALSE(velos::ListDirectory(Windows("dir/a.txt"), entries).ok());
+  EXPECT_FALSE(velos::ListDirectory(Windows("absent"), entries).ok());
+}
