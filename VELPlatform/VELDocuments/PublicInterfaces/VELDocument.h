@@ -20,6 +20,9 @@ class VEL_DOCUMENTS_EXPORT VELDocument : public VELBaseUnknown {
   // Documents are made by VELDocumentServices::Open only.
   explicit VELDocument(VELIDocId* iDocId);
   ~VELDocument() override;
+  // Answers IID_VELDocument itself; other interfaces come from the dictionary.
+  HRESULT QueryInterface(const VELIID& iIID, void** oObject) override;
+  using VELBaseUnknown::QueryInterface;
   const VELMetaClass* GetMetaObject() const override;
   static const VELMetaClass* MetaObject();
 
