@@ -13,7 +13,7 @@ VEL_SYSTEM_EXPORT HRESULT VELSplitPath(const VELUnicodeString* iPath, VELUnicode
                                        VELUnicodeString* oFile);
 
 // As VELSplitPath, but a forward slash also separates, and a bare name ("a.txt", "C:a.txt") has an empty
-// directory part.
+// directory part; the drive prefix of a bare name is dropped ("C:a.txt" gives "" and "a.txt").
 VEL_SYSTEM_EXPORT HRESULT VELSplitPathEx(const VELUnicodeString* iPath, VELUnicodeString* oDirectory,
                                          VELUnicodeString* oFile);
 
@@ -26,7 +26,8 @@ VEL_SYSTEM_EXPORT HRESULT VELMakePath(const VELUnicodeString* iDirectory, const 
 // Lexical resolution: the canonical Windows form (absolute, single backslashes, "." and ".." resolved);
 // the path need not exist. On success *oResult is a new string that the caller deletes; it is null for an
 // empty path or a path that cannot be resolved (E_FAIL). iMode is reserved (pass 0).
-VEL_SYSTEM_EXPORT HRESULT VELGetRealPath(const VELUnicodeString* iPath, VELUnicodeString** oResult, int iMode);
+VEL_SYSTEM_EXPORT HRESULT VELGetRealPath(const VELUnicodeString* iPath, VELUnicodeString** oResult,
+                                         int iMode);
 
 // Creates one directory (a Windows path in UTF-8). 0 when the directory exists afterwards (created now or
 // already there); -1 on failure.

@@ -55,7 +55,8 @@ class VEL_SYSTEM_EXPORT VELUnicodeString {
 
   // Position of iText searching from iFrom (clamped to [0, length]); -1 when absent. Mode 1 searches
   // forwards (first occurrence at or after iFrom), mode -1 backwards (last occurrence starting at or
-  // before iFrom; iFrom -1 means the end). An empty iText is found at iFrom.
+  // before iFrom; iFrom -1 means the end); any other negative mode searches backwards, any other mode
+  // forwards. An empty iText is found at iFrom. A match that would begin or end inside a pair is skipped.
   int SearchSubString(const VELUnicodeString& iText, int iFrom = 0, int iMode = 1) const;
 
   // First position at or after iFrom (clamped) where iText begins; -1 when absent.
@@ -73,7 +74,8 @@ class VEL_SYSTEM_EXPORT VELUnicodeString {
 
   // Reads a decimal integer (format "%d": optional blanks, an optional sign, digits) from the start of the
   // string into oValue. Answers 1 when a number was read, 0 when there is none (oValue is left as it was).
-  // A number out of the range of int is clamped to INT_MIN or INT_MAX.
+  // A number out of the range of int is clamped to INT_MIN or INT_MAX. A format other than "%d" (null
+  // counts as "%d") reads nothing and answers 0.
   int ConvertToNum(int& oValue, const char* iFormat = "%d") const;
 
   // Replaces the contents with iNumber written with a printf format for one int ("%d"); answers 1, or 0
