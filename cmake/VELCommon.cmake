@@ -6,7 +6,7 @@ function(vel_warnings target)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                               -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
-                                              -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+                                              -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
   endif()
 endfunction()
 

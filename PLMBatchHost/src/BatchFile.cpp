@@ -1,0 +1,300 @@
+#include "BatchFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+namespace plmbatch {
+namespace {
+
+// Turns byte offsets of the parsed text into 1-based line numbers.
+class LineTable {
+ public:
+  explicit LineTable(const std::string& iText) {
+    for (std::size_t i = 0; i < iText.size(); ++i)
+      if (iText[i] == '\n') _breaks.push_back(i);
+  }
+  int LineOf(std::ptrdiff_t iOffset) const {
+    if (iOffset < 0) return 0;
+    auto it = std::lower_bound(_breaks.begin(), _breaks.end(), static_cast<std::size_t>(iOffset));
+    return static_cast<int>(std::distance(_breaks.begin(), it)) + 1;
+  }
+
+ private:
+  std::vector<std::size_t> _breaks;
+};
+
+// The element children of a node, in order.
+std::vector<pugi::xml_node> Elements(const pugi::xml_node& iNode) {
+  std::vector<pugi::xml_node> elements;
+  for (const pugi::xml_node& child : iNode.children())
+    if (child.type() == pugi::node_element) elements.push_back(child);
+  return elements;
+}
+
+class Reader {
+ public:
+  Reader(const std::string& iPath, const LineTable& iLines) : _path(iPath), _lines(iLines) {}
+
+  bool Fail(const pugi::xml_node& iNode, const std::string& iWhat) {
+    if (_error.empty()) _error = _path + ":" + std::to_string(Line(iNode)) + ": " + iWhat;
+    return false;
+  }
+  int Line(const pugi::xml_node& iNode) const { return _lines.LineOf(iNode.offset_debug()); }
+  const std::string& Error() const { return _error; }
+
+  // Every attribute of the element must be one of iAllowed.
+  bool OnlyAttributes(const pugi::xml_node& iNode, std::initializer_list<const char*> iAllowed) {
+    for (const pugi::xml_attribute& a : iNode.attributes()) {
+      bool known = std::any_of(iAllowed.begin(), iAllowed.end(),
+                               [&](const char* name) { return std::string(name) == a.name(); });
+      if (!known)
+        return Fail(iNode, std::string("unknown attribute \"") + a.name() + "\" on <" + iNode.name() + ">");
+    }
+    return true;
+  }
+
+  bool Required(const pugi::xml_node& iNode, const char* iName, std::string& oValue) {
+    pugi::xml_attribute a = iNode.attribute(iName);
+    if (!a) return Fail(iNode, std::string("<") + iNode.name() + "> needs the attribute \"" + iName + "\"");
+    oValue = a.value();
+    return true;
+  }
+
+  bool YesNo(const pugi::xml_node& iNode, const char* iName, bool& ioValue) {
+    pugi::xml_attribute a = iNode.attribute(iName);
+    if (!a) return true;
+    std::string v = a.value();
+    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (v == "yes" || v == "1" || v == "true") {
+      ioValue = true;
+    } else if (v == "no" || v == "0" || v == "false") {
+      ioValue = false;
+    } else {
+      return Fail(iNode,
+                  std::string("attribute \"") + iName + "\" must be yes or no, not \"" + a.value() + "\"");
+    }
+    return true;
+  }
+
+  // The element's text; child elements are not allowed in it.
+  bool Text(const pugi::xml_node& iNode, std::string& oText) {
+    oText.clear();
+    for (const pugi::xml_node& child : iNode.children()) {
+      if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+        oText += child.value();
+      } else if (child.type() == pugi::node_element) {
+        return Fail(child, std::string("<") + child.name() + "> is not allowed in <" + iNode.name() + ">");
+      }
+    }
+    return true;
+  }
+
+  // A container element holds only elements (and comments or blank text).
+  bool NoStrayText(const pugi::xml_node& iNode) {
+    for (const pugi::xml_node& child : iNode.children()) {
+      if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) &&
+          std::string(child.value()).find_first_not_of(" \t\r\n") != std::string::npos)
+        return Fail(iNode, std::string("text is not allowed directly in <") + iNode.name() + ">");
+    }
+    return true;
+  }
+
+  bool ReadTag(const pugi::xml_node& iNode, TagSetting& oTag) {
+    if (!OnlyAttributes(iNode, {"name"}) || !Required(iNode, "name", oTag.name) || !NoStrayText(iNode))
+      return false;
+    if (oTag.name.empty()) return Fail(iNode, "a <Tag> needs a non-empty name");
+    oTag.line = Line(iNode);
+    for (const pugi::xml_node& child : Elements(iNode)) {
+      if (std::string(child.name()) != "Value")
+        return Fail(child, std::string("<") + child.name() + "> is not allowed in <Tag>; use <Value>");
+      if (!OnlyAttributes(child, {})) return false;
+      std::string value;
+      if (!Text(child, value)) return false;
+      oTag.values.push_back(value);
+    }
+    if (oTag.values.size() > 1 && !IsMultiValueTag(oTag.name))
+      return Fail(iNode,
+                  "the tag \"" + oTag.name + "\" takes one value, not " + std::to_string(oTag.values.size()));
+    return true;
+  }
+
+  bool ReadSide(const pugi::xml_node& iNode, bool iInput, ProviderSide& oSide) {
+    if (oSide.present) return Fail(iNode, std::string("only one <") + iNode.name() + "> is allowed");
+    oSide.present = true;
+    oSide.line = Line(iNode);
+    if (iInput ? !OnlyAttributes(iNode, {"provider"}) : !OnlyAttributes(iNode, {"provider", "save"}))
+      return false;
+    if (!Required(iNode, "provider", oSide.provider) || !NoStrayText(iNode)) return false;
+    if (oSide.provider.empty())
+      return Fail(iNode, std::string("<") + iNode.name() + "> needs a provider name");
+    if (pugi::xml_attribute save = iNode.attribute("save")) {
+      std::string mode = save.value();
+      if (mode == "provider") {
+        oSide.save = SaveMode::Provider;
+      } else if (mode == "host") {
+        oSide.save = SaveMode::Host;
+      } else {
+        return Fail(iNode, "attribute \"save\" must be provider or host, not \"" + mode + "\"");
+      }
+    }
+    for (const pugi::xml_node& child : Elements(iNode)) {
+      const std::string name = child.name();
+      if (name == "Tag") {
+        TagSetting tag;
+        if (!ReadTag(child, tag)) return false;
+        oSide.tags.push_back(tag);
+      } else if (iInput && name == "Document") {
+        DocumentEntry doc;
+        doc.line = Line(child);
+        bool modified = true;
+        if (!OnlyAttributes(child, {"modified"}) || !Text(child, doc.path)) return false;
+        if (child.attribute("modified")) {
+          if (!YesNo(child, "modified", modified)) return false;
+          doc.modified = modified;
+        }
+        if (doc.path.empty()) return Fail(child, "a <Document> needs a path");
+        oSide.documents.push_back(doc);
+      } else if (iInput && name == "Folder") {
+        FolderEntry folder;
+        folder.line = Line(child);
+        if (!OnlyAttributes(child, {"recursive", "include"}) ||
+            !YesNo(child, "recursive", folder.recursive) || !Text(child, folder.path))
+          return false;
+        if (folder.path.empty()) return Fail(child, "a <Folder> needs a path");
+        std::stringstream patterns(child.attribute("include").value());
+        for (std::string p; std::getline(patterns, p, ';');)
+          if (!p.empty()) folder.include.push_back(p);
+        oSide.folders.push_back(folder);
+      } else {
+        return Fail(child, "<" + name + "> is not allowed in <" + iNode.name() + ">");
+      }
+    }
+    return true;
+  }
+
+  bool ReadBatch(const pugi::xml_node& iRoot, BatchFile& oBatch) {
+    if (std::string(iRoot.name()) != "Batch")
+      return Fail(iRoot, std::string("the root element must be <Batch>, not <") + iRoot.name() + ">");
+    if (!OnlyAttributes(iRoot, {"owner", "modified", "durable"}) ||
+        !YesNo(iRoot, "modified", oBatch.modified) || !YesNo(iRoot, "durable", oBatch.durable) ||
+        !NoStrayText(iRoot))
+      return false;
+    if (pugi::xml_attribute owner = iRoot.attribute("owner")) {
+      std::string text = owner.value();
+      char* end = nullptr;
+      long value = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || value < -1000000 || value > 1000000)
+        return Fail(iRoot, "attribute \"owner\" must be a whole number, not \"" + text + "\"");
+      oBatch.owner = static_cast<int>(value);
+    }
+    for (const pugi::xml_node& child : Elements(iRoot)) {
+      const std::string name = child.name();
+      if (name == "Drive") {
+        DriveEntry drive;
+        std::string letter;
+        drive.line = Line(child);
+        if (!OnlyAttributes(child, {"letter", "root"}) || !Required(child, "letter", letter) ||
+            !Required(child, "root", drive.root))
+          return false;
+        if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])))
+          return Fail(child, "a drive letter is one letter A to Z, not \"" + letter + "\"");
+        if (drive.root.empty()) return Fail(child, "a <Drive> needs a root folder");
+        drive.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
+        oBatch.drives.push_back(drive);
+      } else if (name == "Variable") {
+        NamedValue v;
+        v.line = Line(child);
+        if (!OnlyAttributes(child, {"name", "value"}) || !Required(child, "name", v.name) ||
+            !Required(child, "value", v.value))
+          return false;
+        if (v.name.empty()) return Fail(child, "a <Variable> needs a name");
+        oBatch.variables.push_back(v);
+      } else if (name == "DocumentType") {
+        NamedValue v;
+        v.line = Line(child);
+        if (!OnlyAttributes(child, {"extension", "name"}) || !Required(child, "extension", v.name) ||
+            !Required(child, "name", v.value))
+          return false;
+        if (v.name.empty() || v.value.empty())
+          return Fail(child, "a <DocumentType> needs an extension and a name");
+        oBatch.documentTypes.push_back(v);
+      } else if (name == "MappingDirectory") {
+        NamedValue v;
+        v.line = Line(child);
+        if (!OnlyAttributes(child, {"key"}) || !Required(child, "key", v.name) || !Text(child, v.value))
+          return false;
+        oBatch.mappingDirectories.push_back(v);
+      } else if (name == "Input") {
+        if (!ReadSide(child, true, oBatch.input)) return false;
+      } else if (name == "Output") {
+        if (!ReadSide(child, false, oBatch.output)) return false;
+      } else {
+        return Fail(child, "<" + name + "> is not allowed in <Batch>");
+      }
+    }
+    if (!oBatch.input.present) return Fail(iRoot, "the batch needs an <Input> element");
+    return true;
+  }
+
+ private:
+  std::string _path;
+  const LineTable& _lines;
+  std::string _error;
+};
+
+}  // namespace
+
+bool IsMultiValueTag(const std::string& iName) {
+  return iName == "Directory_mapping" || iName == "ResetAll";
+}
+
+bool ParseBatchText(const std::string& iText, const std::string& iPath, const std::string& iFolder,
+                    BatchFile& oBatch, std::string& oError) {
+  oBatch = BatchFile{};
+  oBatch.path = iPath;
+  oBatch.folder = iFolder;
+  LineTable lines(iText);
+  pugi::xml_document document;
+  pugi::xml_parse_result parsed = document.load_buffer(iText.data(), iText.size(), pugi::parse_default);
+  if (parsed.status == pugi::status_no_document_element) {
+    oError = iPath + ":1: the file holds no <Batch> element";
+    return false;
+  }
+  if (!parsed) {
+    oError = iPath + ":" + std::to_string(lines.LineOf(parsed.offset)) +
+             ": not well-formed XML: " + parsed.description();
+    return false;
+  }
+  pugi::xml_node root = document.document_element();
+  Reader reader(iPath, lines);
+  if (!root) {
+    oError = iPath + ":1: the file holds no <Batch> element";
+    return false;
+  }
+  if (!reader.ReadBatch(root, oBatch)) {
+    oError = reader.Error();
+    return false;
+  }
+  return true;
+}
+
+bool ReadBatchFile(const std::string& iPath, BatchFile& oBatch, std::string& oError) {
+  std::ifstream in(iPath, std::ios::binary);
+  if (!in) {
+    oError = iPath + ": cannot read the batch file";
+    return false;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string folder = ".";
+  if (std::size_t slash = iPath.find_last_of('/'); slash != std::string::npos)
+    folder = slash == 0 ? "/" : iPath.substr(0, slash);
+  return ParseBatchText(text, iPath, folder, oBatch, oError);
+}
+
+}  // namespace plmbatch

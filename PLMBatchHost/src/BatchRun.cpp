@@ -1,0 +1,377 @@
+#include "BatchRun.h"
+
+#include <map>
+
+#include "Candidates.h"
+#include "HostPaths.h"
+#include "PLMBatchFileServices.h"
+#include "PLMBatchInfraServices.h"
+#include "Providers.h"
+#include "VELBatchContext.h"
+#include "VELCatalogs.h"
+#include "VELDocument.h"
+#include "VELDocumentServices.h"
+#include "VELErrorManager.h"
+#include "VELIDocId.h"
+#include "VELListValVELBaseUnknown_var.h"
+#include "VELPath.h"
+
+namespace plmbatch {
+namespace {
+
+std::string Utf8(const VELUnicodeString& iText) {
+  return iText.ToUtf8();
+}
+VELUnicodeString Unicode(const std::string& iText) {
+  return VELUnicodeString(std::string_view(iText));
+}
+
+// What the trailing part of a report text added since it held iBefore characters.
+std::string AddedSince(const VELUnicodeString& iReport, int iBefore) {
+  return Utf8(iReport.SubString(iBefore, iReport.GetLengthInChar() - iBefore));
+}
+
+// A path of a tag value written natively (absolute or relative to the batch file) becomes its Windows
+// form; a value already in Windows form is handed on as written.
+std::string ProviderFormOf(const std::string& iValue, const BatchFile& iBatch) {
+  if (iValue.empty() || IsWindowsForm(iValue)) return iValue;
+  std::string windows, error;
+  return ToProviderPath(iValue, iBatch.folder, windows, error) ? windows : iValue;
+}
+
+// The IN and OUT directories of a mapping line, each in the provider's form.
+std::string MappingLineFor(const std::string& iLine, const BatchFile& iBatch) {
+  const std::size_t out = iLine.find(" OUT="), res = iLine.find(" RES=");
+  if (iLine.rfind("IN=", 0) != 0 || out == std::string::npos || res == std::string::npos || res < out)
+    return iLine;
+  return "IN=" + ProviderFormOf(iLine.substr(3, out - 3), iBatch) +
+         " OUT=" + ProviderFormOf(iLine.substr(out + 5, res - out - 5), iBatch) + iLine.substr(res);
+}
+
+void ApplyTags(ProviderHandle& iProvider, const std::vector<TagSetting>& iTags, const BatchFile& iBatch) {
+  for (const TagSetting& tag : iTags) {
+    VELListValVELUnicodeString values;
+    for (const std::string& written : tag.values) {
+      const std::string value = tag.name == "Directory_mapping"   ? MappingLineFor(written, iBatch)
+                                : tag.name == "Default_TargetDir" ? ProviderFormOf(written, iBatch)
+                                                                  : written;
+      VELUnicodeString v = Unicode(value);
+      // The provider decodes mapping lines from XML: hand them encoded, so it holds what the file says.
+      if (tag.name == "Directory_mapping") PLMBatchInfraServices::EncodeValueforXML(v);
+      values.Append(v);
+    }
+    iProvider->SetParameterValue(Unicode(tag.name), values, nullptr);
+  }
+}
+
+std::vector<MessageRecord> TakeMessages() {
+  std::vector<MessageRecord> records;
+  for (const VELRenderedMessage& m : VELCatalogs::TakeRendered())
+    records.push_back({m.number, Utf8(m.parameter), Utf8(m.text)});
+  return records;
+}
+
+std::optional<std::string> TargetOf(const std::vector<MessageRecord>& iMessages) {
+  std::optional<std::string> target;
+  for (const MessageRecord& m : iMessages)
+    if (m.number == -104 || m.number == -81 || m.number == 74 || m.number == 79 || m.number == 81)
+      target = m.parameter;
+  return target;
+}
+
+// The host opens a document itself when the input provider refuses to (the batch writes with "File"):
+// the same open, session record and lock as the provider's own.
+void OpenByHost(VELBatchContext& ioContext, VELBaseUnknown* iId, VELBaseUnknown_var& oDocument, int& oCode,
+                std::string& oReport) {
+  auto* id = static_cast<VELIDocId*>(iId);
+  VELUnicodeString name;
+  id->GetIdentifierText(name);
+  VELDocument* document = nullptr;
+  HRESULT hr = VELDocumentServices::Open(id, document, 0);
+  if (FAILED(hr) || !document) {
+    if (document) VELDocumentServices::Remove(document, 0);
+    oCode = 78;
+    oReport = Utf8(read_errmsg(78, 1, &name));
+    return;
+  }
+  ioContext.AddSessionObjectAndName(document, name);
+  oDocument = document;
+  VELLockDocument(document);
+}
+
+class BatchRunner {
+ public:
+  BatchRunner(const BatchFile& iBatch, const HostOptions& iOptions, RunResult& oResult)
+      : _batch(iBatch), _options(iOptions), _result(oResult) {}
+
+  bool SetUp() {
+    std::string error;
+    if (!SetUpContext(_batch, _options, _context, error) ||
+        !CreateProvider(_batch.input.provider, _input, error) ||
+        (_batch.output.present && !CreateProvider(_batch.output.provider, _output, error))) {
+      _result.fatal = error;
+      return false;
+    }
+    return true;
+  }
+
+  void Admit() {
+    _input->SetBatchContext(&_context);
+    ApplyTags(_input, _batch.input.tags, _batch);
+
+    std::vector<Candidate> candidates;
+    std::string error;
+    if (!CollectCandidates(_batch, candidates, error)) {
+      _result.fatal = error;
+      return;
+    }
+    VELUnicodeString report;
+    for (const Candidate& candidate : candidates) {
+      CandidateResult outcome;
+      outcome.path = candidate.written;
+      if (!candidate.refusal.empty()) {
+        outcome.verdict = 71;
+        outcome.message = candidate.refusal;
+        outcome.display = candidate.written;
+        _result.candidates.push_back(outcome);
+        continue;
+      }
+      VELUnicodeString path = Unicode(candidate.path);
+      int verdict = 0;
+      const int before = report.GetLengthInChar();
+      _input->ValidateDoc(path, _accepted, verdict, &report);
+      outcome.converted = Utf8(path);
+      outcome.display = Utf8(PLMBatchFileServices::XXXConvertName(path, &_context, 2));
+      outcome.verdict = verdict;
+      outcome.message = AddedSince(report, before);
+      if (verdict == 0) {
+        _accepted.Append(path);
+        _modified[outcome.converted] = candidate.modified;
+      }
+      _result.candidates.push_back(outcome);
+    }
+    _result.inputReport = Utf8(report);
+    _context.SetListOfDoc(_accepted);
+  }
+
+  void SelectAndOpen() {
+    _input->SelectObjectsFromXML(_accepted, nullptr);
+
+    VELListValVELBaseUnknown_var ids;
+    for (const VELSelectedObject& selected : _context.GetSelection()) ids.Append(selected.object);
+    if (ids.Size() == 0) return;
+
+    VELListValVELBaseUnknown_var opened;
+    VELRawCollint codes;
+    VELListValVELUnicodeString reports;
+    _input->OpenDocuments(ids, opened, codes, reports);
+    const bool providerOpened = opened.Size() == ids.Size();
+
+    for (int i = 1; i <= ids.Size(); ++i) {
+      DocumentResult doc;
+      VELUnicodeString text;
+      _context.GetXMLForObject(ids[i], text);
+      doc.id = Utf8(text);
+      doc.display = ForDisplay(doc.id);
+      auto flag = _modified.find(doc.id);
+      doc.modified = flag == _modified.end() ? _batch.modified : flag->second;
+      VELBaseUnknown_var document;
+      if (providerOpened) {
+        document = opened[i];
+        doc.openCode = codes[i];
+        doc.openReport = Utf8(reports[i]);
+      } else {
+        OpenByHost(_context, ids[i], document, doc.openCode, doc.openReport);
+      }
+      doc.opened = static_cast<bool>(document);
+      doc.openResult = doc.opened ? S_OK : E_FAIL;
+      _result.documents.push_back(doc);
+      _documents.push_back(document);
+    }
+  }
+
+  void Save(const ProgressFunction& iProgress) {
+    if (!_output) return;
+    _output->SetBatchContext(&_context);
+    if (_batch.output.save == SaveMode::Host) {
+      VELListValVELUnicodeString yes;
+      yes.Append("Yes");
+      _output->SetParameterValue("File_ActivateSaveOptions", yes, nullptr);
+    }
+    ApplyTags(_output, _batch.output.tags, _batch);
+    _output->SetProviderUI();
+
+    const int total = static_cast<int>(_result.documents.size());
+    for (int i = 0; i < total; ++i) {
+      DocumentResult& doc = _result.documents[static_cast<std::size_t>(i)];
+      if (iProgress) iProgress(i, total, doc.display);
+      if (!doc.opened) continue;
+      VELCatalogs::TakeRendered();
+      if (_batch.output.save == SaveMode::Host) {
+        SaveByHost(doc, _documents[static_cast<std::size_t>(i)]);
+      } else {
+        SaveByProvider(doc, _documents[static_cast<std::size_t>(i)]);
+      }
+    }
+    if (iProgress) iProgress(total, total, "");
+  }
+
+  void Finish() {
+    if (VELErrorManager* manager = _context.GetErrorManager()) {
+      for (const VELNotification& n : manager->All()) {
+        NotificationRecord record{Utf8(n.name), n.code, {}};
+        for (int i = 1; i <= n.texts.Size(); ++i) record.texts.push_back(Utf8(n.texts[i]));
+        _result.notifications.push_back(record);
+        if (record.name == "NoObjectsRetrieved" && _result.fatal.empty())
+          _result.fatal = "none of the batch's documents could be retrieved";
+      }
+    }
+    _result.hasReturnCode = _context.HasReturnCode() != 0;
+    _result.returnCode = _context.GetReturnCode();
+    _result.returnMessage = Utf8(_context.GetReturnMessage());
+    VELDocumentServices::CloseAll();
+  }
+
+ private:
+  void SaveByProvider(DocumentResult& ioDoc, VELBaseUnknown* iDocument) {
+    VELUnicodeString report;
+    int code = 0;
+    ioDoc.saveAttempted = true;
+    ioDoc.saveResult = _output->SaveDocument(iDocument, ioDoc.modified ? 1 : 0, code, &report);
+    ioDoc.saveCode = code;
+    ioDoc.saveReport = Utf8(report);
+    ioDoc.messages = TakeMessages();
+    ioDoc.target = TargetOf(ioDoc.messages);
+    bool written = false;
+    for (const MessageRecord& m : ioDoc.messages) written = written || m.number == -104;
+    ioDoc.outcome = FAILED(ioDoc.saveResult) || code > 0 ? SaveOutcome::Failed
+                    : written                            ? SaveOutcome::Written
+                                                         : SaveOutcome::NotWritten;
+  }
+
+  // The host saves the document itself: the provider gives the target path and flags, the host copies.
+  void SaveByHost(DocumentResult& ioDoc, VELBaseUnknown* iDocument) {
+    ioDoc.saveAttempted = true;
+    VELUnicodeString source = Unicode(ioDoc.id), sourceDir, sourceName;
+    VELSplitPath(&source, &sourceDir, &sourceName);
+    VELUnicodeString target = sourceName;
+    short replace = 0, backUp = 0, status = 0;
+    ioDoc.saveResult = _output->ApplyInternalOption(target, replace, backUp, status);
+    ioDoc.saveCode = status;
+    VELUnicodeString report;
+    auto fail = [&](int iNumber, const VELUnicodeString& iParameter) {
+      report.Append(read_errmsg(iNumber, 1, &iParameter));
+      ioDoc.outcome = SaveOutcome::Failed;
+    };
+    if (status == 3 || status == 4) {
+      ioDoc.outcome = SaveOutcome::Failed;
+      report =
+          status == 3 ? "The save options are not activated.\n" : "The target folder cannot be written.\n";
+    } else if (status == 6) {
+      fail(79, target);  // the back-up failed: never replace the file it was to keep
+    } else {
+      ioDoc.target = Utf8(target);
+      VELUnicodeString targetDir, targetName;
+      VELSplitPath(&target, &targetDir, &targetName);
+      int state = 0;
+      PLMBatchInfraServices::CheckIfFile(target, state, 2, 0);
+      if (state != 0 && replace != 1) {
+        fail(81, target);
+      } else if (state == -1) {
+        fail(74, target);
+      } else {
+        if (state != 0) report.Append(read_errmsg(-81, 1, &target));
+        if (FAILED(PLMBatchInfraServices::CopyOneFileToDir(sourceDir, sourceName, targetDir, targetName))) {
+          fail(79, target);
+        } else {
+          report.Append(read_errmsg(-104, 1, &target));
+          ioDoc.outcome = SaveOutcome::Written;
+        }
+      }
+    }
+    if (ioDoc.outcome == SaveOutcome::NotAttempted) ioDoc.outcome = SaveOutcome::NotWritten;
+    ioDoc.saveReport = Utf8(report);
+    ioDoc.messages = TakeMessages();
+    VELUnLockDocument(static_cast<VELDocument*>(iDocument));
+  }
+
+  const BatchFile& _batch;
+  const HostOptions& _options;
+  RunResult& _result;
+  VELBatchContext _context;
+  ProviderHandle _input, _output;
+  VELListValVELUnicodeString _accepted;
+  std::map<std::string, bool> _modified;
+  std::vector<VELBaseUnknown_var> _documents;
+};
+
+void Summarise(RunResult& ioResult) {
+  RunSummary& s = ioResult.summary;
+  s.candidates = static_cast<int>(ioResult.candidates.size());
+  for (const CandidateResult& c : ioResult.candidates) s.refused += c.verdict != 0;
+  for (const DocumentResult& d : ioResult.documents) {
+    if (!d.opened) {
+      ++s.failed;
+      continue;
+    }
+    s.written += d.outcome == SaveOutcome::Written;
+    s.notWritten += d.outcome == SaveOutcome::NotWritten;
+    s.failed += d.outcome == SaveOutcome::Failed;
+  }
+  ioResult.exitCode = !ioResult.fatal.empty() ? 2 : (s.refused > 0 || s.failed > 0) ? 1 : 0;
+}
+
+}  // namespace
+
+RunResult RunBatch(const BatchFile& iBatch, const HostOptions& iOptions, RunScope iScope,
+                   const ProgressFunction& iProgress) {
+  RunResult result;
+  result.dryRun = iOptions.dryRun;
+  {
+    BatchRunner runner(iBatch, iOptions, result);
+    if (runner.SetUp()) {
+      runner.Admit();
+      if (result.fatal.empty() && iScope == RunScope::Full) {
+        runner.SelectAndOpen();
+        runner.Save(iProgress);
+      }
+      runner.Finish();
+    }
+  }
+  Summarise(result);
+  return result;
+}
+
+bool ReportTags(const BatchFile& iBatch, const HostOptions& iOptions,
+                std::vector<std::pair<std::string, TagReport>>& oSides, std::string& oError) {
+  VELBatchContext context;
+  if (!SetUpContext(iBatch, iOptions, context, oError)) return false;
+  const std::pair<const char*, const ProviderSide*> sides[] = {{"input", &iBatch.input},
+                                                               {"output", &iBatch.output}};
+  for (const auto& [role, side] : sides) {
+    if (!side->present) continue;
+    ProviderHandle provider;
+    if (!CreateProvider(side->provider, provider, oError)) return false;
+    provider->SetBatchContext(&context);
+    ApplyTags(provider, side->tags, iBatch);
+    TagReport report;
+    report.provider = side->provider;
+    VELListValVELUnicodeString names = provider->GetListOfTagParameter();
+    for (int i = 1; i <= names.Size(); ++i) {
+      VELListValVELUnicodeString values = provider->GetParameterValue(names[i], nullptr);
+      std::vector<std::string> texts;
+      for (int j = 1; j <= values.Size(); ++j) {
+        VELUnicodeString value = values[j];
+        if (names[i] == "Directory_mapping") PLMBatchInfraServices::DecodeValueFromXML(value);
+        texts.push_back(Utf8(value));
+      }
+      report.tags.emplace_back(Utf8(names[i]), texts);
+    }
+    VELListValVELUnicodeString valuated = provider->GetListOfValuatedTags();
+    for (int i = 1; i <= valuated.Size(); ++i) report.valuated.push_back(Utf8(valuated[i]));
+    oSides.emplace_back(role, report);
+  }
+  return true;
+}
+
+}  // namespace plmbatch

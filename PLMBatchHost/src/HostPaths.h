@@ -1,0 +1,25 @@
+// Paths as a batch file writes them: Windows form (a drive letter) or native, absolute or relative to the
+// batch file's folder. Everything the host hands to a provider is in canonical Windows form.
+#pragma once
+
+#include <string>
+
+namespace plmbatch {
+
+// True when the text is a Windows path with a drive letter ("C:\x", "c:/x").
+bool IsWindowsForm(const std::string& iPath);
+
+// The canonical Windows form of a path written in a batch file whose folder is iBatchFolder (native).
+// False with oError when the path cannot be translated (an unmapped drive, a native name that cannot be a
+// Windows path component).
+bool ToProviderPath(const std::string& iWritten, const std::string& iBatchFolder, std::string& oWindows,
+                    std::string& oError);
+
+// An absolute native folder for a path written natively in the batch file (Drive roots).
+bool ToNativeFolder(const std::string& iWritten, const std::string& iBatchFolder, std::string& oNative,
+                    std::string& oError);
+
+// The native form of a canonical Windows path, for showing to a person; the path itself when it has none.
+std::string ForDisplay(const std::string& iWindows);
+
+}  // namespace plmbatch

@@ -1,0 +1,38 @@
+// What the host sets up before a batch runs: drives, catalogs and language, trace, document types,
+// modules, and the batch context itself.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BatchFile.h"
+#include "VELBatchContext.h"
+
+namespace plmbatch {
+
+struct HostOptions {
+  bool dryRun = false;
+  bool durable = false;
+  bool trace = false;
+  std::string traceFile;  // empty: standard error
+  std::string language;   // "en" or "fr"; empty: from the locale variables
+  std::vector<std::string> modulePaths;
+  std::vector<std::pair<std::string, std::string>> variables;  // --var NAME=VALUE, over the batch's
+};
+
+// The language that LC_ALL, LC_MESSAGES or LANG names: "fr" for fr_*, else "en".
+std::string LanguageFromEnvironment();
+
+// Applies the options and the batch file's drives and document types, loads the catalogs and the
+// modules. False with oError on a fatal problem (a drive root that cannot be used, a module folder or
+// module that cannot be loaded, a trace file that cannot be opened).
+bool SetUpHost(const BatchFile& iBatch, const HostOptions& iOptions, std::string& oError);
+
+// Fills a batch context from the batch file: provider names, write mode, owner, mapping directories
+// (converted to Windows form) and variables. False with oError when a mapping directory cannot be
+// converted.
+bool SetUpContext(const BatchFile& iBatch, const HostOptions& iOptions, VELBatchContext& ioContext,
+                  std::string& oError);
+
+}  // namespace plmbatch

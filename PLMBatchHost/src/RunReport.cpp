@@ -1,0 +1,167 @@
+#include "RunReport.h"
+
+#include <cstdio>
+
+#include "HostPaths.h"
+
+namespace plmbatch {
+namespace {
+
+// A catalog text on one line: its line breaks become blanks, trailing ones dropped.
+std::string OneLine(std::string iText) {
+  while (!iText.empty() && (iText.back() == '\n' || iText.back() == ' ')) iText.pop_back();
+  for (char& c : iText)
+    if (c == '\n') c = ' ';
+  return iText;
+}
+
+std::string Reason(const DocumentResult& iDoc) {
+  if (!iDoc.opened)
+    return OneLine(iDoc.openReport.empty() ? "the document could not be opened" : iDoc.openReport);
+  std::string reason;
+  for (const MessageRecord& m : iDoc.messages) {
+    if (m.number == -104) continue;
+    reason += (reason.empty() ? "" : "; ") + OneLine(m.text);
+  }
+  if (reason.empty()) reason = OneLine(iDoc.saveReport);
+  if (reason.empty() && FAILED(iDoc.saveResult))
+    reason = "the provider answered " + HresultText(iDoc.saveResult);
+  return reason;
+}
+
+nlohmann::ordered_json CandidatesJson(const RunResult& iResult) {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const CandidateResult& c : iResult.candidates)
+    list.push_back({{"path", c.path},
+                    {"converted", c.converted},
+                    {"display", c.display},
+                    {"verdict", c.verdict},
+                    {"message", c.message}});
+  return list;
+}
+
+}  // namespace
+
+std::string HresultText(HRESULT iResult) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(iResult));
+  return text;
+}
+
+void PrintAdmission(const RunResult& iResult, std::ostream& oOut) {
+  for (const CandidateResult& c : iResult.candidates) {
+    if (c.verdict == 0) {
+      oOut << "accepted     " << c.display << "\n";
+    } else {
+      oOut << "refused      " << c.display << ": " << OneLine(c.message) << "\n";
+    }
+  }
+}
+
+void PrintRun(const RunResult& iResult, bool iQuiet, std::ostream& oOut) {
+  const char* would = iResult.dryRun ? "would write  " : "written      ";
+  if (!iQuiet) {
+    for (const CandidateResult& c : iResult.candidates)
+      if (c.verdict != 0) oOut << "refused      " << c.display << ": " << OneLine(c.message) << "\n";
+    for (const DocumentResult& d : iResult.documents) {
+      switch (d.opened ? d.outcome : SaveOutcome::Failed) {
+        case SaveOutcome::Written:
+          oOut << would << d.display << " -> " << ForDisplay(d.target.value_or("")) << "\n";
+          break;
+        case SaveOutcome::NotWritten:
+          oOut << "not written  " << d.display << ": " << Reason(d) << "\n";
+          break;
+        case SaveOutcome::Failed:
+          oOut << "failed       " << d.display << ": " << Reason(d) << "\n";
+          break;
+        case SaveOutcome::NotAttempted:
+          oOut << "opened       " << d.display << "\n";
+          break;
+      }
+    }
+  }
+  const RunSummary& s = iResult.summary;
+  oOut << (iResult.dryRun ? "Dry run: " : "") << s.candidates << " candidates, " << s.refused << " refused, "
+       << s.written << (iResult.dryRun ? " to write, " : " written, ") << s.notWritten << " not written, "
+       << s.failed << " failed\n";
+}
+
+void PrintTags(const std::vector<std::pair<std::string, TagReport>>& iSides, std::ostream& oOut) {
+  for (const auto& [role, report] : iSides) {
+    oOut << role << " provider \"" << report.provider << "\":\n";
+    for (const auto& [name, values] : report.tags) {
+      bool valuated = false;
+      for (const std::string& v : report.valuated) valuated = valuated || v == name;
+      oOut << (valuated ? "  * " : "    ") << name << " =";
+      for (const std::string& v : values) oOut << " \"" << v << "\"";
+      oOut << "\n";
+    }
+  }
+  oOut << "(* carries a value)\n";
+}
+
+nlohmann::ordered_json AdmissionToJson(const RunResult& iResult) {
+  nlohmann::ordered_json out;
+  out["exitCode"] = iResult.exitCode;
+  out["summary"] = {{"candidates", iResult.summary.candidates}, {"refused", iResult.summary.refused}};
+  out["candidates"] = CandidatesJson(iResult);
+  out["report"] = iResult.inputReport;
+  return out;
+}
+
+nlohmann::ordered_json RunToJson(const RunResult& iResult) {
+  nlohmann::ordered_json out;
+  out["exitCode"] = iResult.exitCode;
+  out["dryRun"] = iResult.dryRun;
+  const RunSummary& s = iResult.summary;
+  out["summary"] = {{"candidates", s.candidates},
+                    {"refused", s.refused},
+                    {"written", s.written},
+                    {"notWritten", s.notWritten},
+                    {"failed", s.failed}};
+  out["candidates"] = CandidatesJson(iResult);
+  nlohmann::ordered_json documents = nlohmann::ordered_json::array();
+  for (const DocumentResult& d : iResult.documents) {
+    nlohmann::ordered_json doc;
+    doc["id"] = d.id;
+    doc["display"] = d.display;
+    doc["modified"] = d.modified;
+    doc["open"] = {{"hresult", HresultText(d.openResult)}, {"code", d.openCode}, {"report", d.openReport}};
+    if (d.saveAttempted) {
+      nlohmann::ordered_json messages = nlohmann::ordered_json::array();
+      for (const MessageRecord& m : d.messages)
+        messages.push_back({{"number", m.number}, {"parameter", m.parameter}, {"text", m.text}});
+      doc["save"] = {
+          {"hresult", HresultText(d.saveResult)},
+          {"code", d.saveCode},
+          {"report", d.saveReport},
+          {"messages", messages},
+          {"target", d.target ? nlohmann::ordered_json(*d.target) : nlohmann::ordered_json(nullptr)}};
+    } else {
+      doc["save"] = nullptr;
+    }
+    documents.push_back(doc);
+  }
+  out["documents"] = documents;
+  nlohmann::ordered_json notifications = nlohmann::ordered_json::array();
+  for (const NotificationRecord& n : iResult.notifications)
+    notifications.push_back({{"name", n.name}, {"code", n.code}, {"texts", n.texts}});
+  out["notifications"] = notifications;
+  out["returnCode"] = iResult.hasReturnCode ? nlohmann::ordered_json{{"code", iResult.returnCode},
+                                                                     {"message", iResult.returnMessage}}
+                                            : nlohmann::ordered_json(nullptr);
+  if (!iResult.fatal.empty()) out["fatal"] = iResult.fatal;
+  return out;
+}
+
+nlohmann::ordered_json TagsToJson(const std::vector<std::pair<std::string, TagReport>>& iSides) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  for (const auto& [role, report] : iSides) {
+    nlohmann::ordered_json tags = nlohmann::ordered_json::object();
+    for (const auto& [name, values] : report.tags) tags[name] = values;
+    out[role] = {{"provider", report.provider}, {"tags", tags}, {"valuated", report.valuated}};
+  }
+  return out;
+}
+
+}  // namespace plmbatch

@@ -1,0 +1,103 @@
+// The batch file reader: a good file read whole, and each kind of bad file refused with its line.
+#include <gtest/gtest.h>
+
+#include "BatchFile.h"
+
+namespace plmbatch {
+namespace {
+
+TEST(BatchFile, ReadsEveryElementOfAGoodFile) {
+  const std::string text = R"(<Batch owner="1" modified="no" durable="yes">
+  <Drive letter="c" root="vault"/>
+  <Variable name="REPLACE" value="Yes"/>
+  <DocumentType extension="model" name="Model"/>
+  <MappingDirectory key="\ PLMBATCH \">C:\out</MappingDirectory>
+  <Input provider="File">
+    <Tag name="MMLSelection"><Value>No</Value></Tag>
+    <Document modified="yes">C:\src\a.model</Document>
+    <Folder recursive="yes" include="*.model;*.drw">C:\src</Folder>
+  </Input>
+  <Output provider="File" save="host">
+    <Tag name="Directory_mapping"><Value>IN=C:\a OUT=C:\b RES=x</Value><Value>IN=C:\c OUT=C:\d RES=y</Value></Tag>
+    <Tag name="ResetAll"/>
+  </Output>
+</Batch>)";
+  BatchFile batch;
+  std::string error;
+  ASSERT_TRUE(ParseBatchText(text, "b.xml", "/tmp", batch, error)) << error;
+  EXPECT_EQ(batch.owner, 1);
+  EXPECT_FALSE(batch.modified);
+  EXPECT_TRUE(batch.durable);
+  ASSERT_EQ(batch.drives.size(), 1u);
+  EXPECT_EQ(batch.drives[0].letter, 'C');
+  EXPECT_EQ(batch.drives[0].line, 2);
+  EXPECT_EQ(batch.variables[0].value, "Yes");
+  EXPECT_EQ(batch.mappingDirectories[0].name, "\\ PLMBATCH \\");
+  EXPECT_EQ(batch.mappingDirectories[0].value, "C:\\out");
+  EXPECT_EQ(batch.input.provider, "File");
+  ASSERT_EQ(batch.input.documents.size(), 1u);
+  EXPECT_EQ(batch.input.documents[0].modified, std::optional<bool>(true));
+  ASSERT_EQ(batch.input.folders.size(), 1u);
+  EXPECT_TRUE(batch.input.folders[0].recursive);
+  EXPECT_EQ(batch.input.folders[0].include, (std::vector<std::string>{"*.model", "*.drw"}));
+  EXPECT_EQ(batch.output.save, SaveMode::Host);
+  ASSERT_EQ(batch.output.tags.size(), 2u);
+  EXPECT_EQ(batch.output.tags[0].values.size(), 2u);
+  EXPECT_TRUE(batch.output.tags[1].values.empty());
+}
+
+struct BadFile {
+  const char* text;
+  const char* expected;  // part of the message, line included
+};
+
+class BatchFileErrors : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BatchFileErrors, NameTheLineAndTheFault) {
+  BatchFile batch;
+  std::string error;
+  EXPECT_FALSE(ParseBatchText(GetParam().text, "b.xml", "/tmp", batch, error));
+  EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BatchFileErrors,
+    ::testing::Values(
+        BadFile{"<Batch>\n<Input provider=\"File\">\n</Batch>", "b.xml:3: not well-formed XML"},
+        BadFile{"<Job/>", "b.xml:1: the root element must be <Batch>"},
+        BadFile{"<Batch>\n  <Inpt provider=\"File\"/>\n</Batch>",
+                "b.xml:2: <Inpt> is not allowed in <Batch>"},
+        BadFile{"<Batch colour=\"red\"><Input provider=\"File\"/></Batch>",
+                "b.xml:1: unknown attribute \"colour\""},
+        BadFile{"<Batch>\n<Input provider=\"File\">\n<Tag "
+                "name=\"Rename_scope\"><Value>Yes</Value><Value>No</Value></Tag>"
+                "</Input></Batch>",
+                "b.xml:3: the tag \"Rename_scope\" takes one value, not 2"},
+        BadFile{"<Batch><Output provider=\"File\"/></Batch>", "the batch needs an <Input> element"},
+        BadFile{"<Batch owner=\"one\"><Input provider=\"File\"/></Batch>",
+                "\"owner\" must be a whole number"},
+        BadFile{"<Batch modified=\"maybe\"><Input provider=\"File\"/></Batch>", "must be yes or no"},
+        BadFile{"<Batch><Input/></Batch>", "<Input> needs the attribute \"provider\""},
+        BadFile{"<Batch><Input provider=\"File\"/><Input provider=\"File\"/></Batch>", "only one <Input>"},
+        BadFile{"<Batch><Input provider=\"File\"/>\n<Output provider=\"File\" save=\"later\"/></Batch>",
+                "b.xml:2: attribute \"save\" must be provider or host"},
+        BadFile{"<Batch><Drive letter=\"CD\" root=\"x\"/><Input provider=\"File\"/></Batch>",
+                "one letter A to Z"},
+        BadFile{"<Batch><Input provider=\"File\"><Document/></Input></Batch>", "a <Document> needs a path"},
+        BadFile{"<Batch><Input provider=\"File\"><Document>a<b/></Document></Input></Batch>",
+                "<b> is not allowed in <Document>"},
+        BadFile{"<Batch>stray<Input provider=\"File\"/></Batch>", "text is not allowed directly in <Batch>"},
+        BadFile{"<Batch><Input provider=\"File\"><Folder>C:\\x</Folder></Input><Output provider=\"File\">"
+                "<Document>C:\\y</Document></Output></Batch>",
+                "<Document> is not allowed in <Output>"},
+        BadFile{"", "the file holds no <Batch> element"}));
+
+TEST(BatchFile, MissingFileIsAClearError) {
+  BatchFile batch;
+  std::string error;
+  EXPECT_FALSE(ReadBatchFile("/nonexistent/folder/batch.xml", batch, error));
+  EXPECT_EQ(error, "/nonexistent/folder/batch.xml: cannot read the batch file");
+}
+
+}  // namespace
+}  // namespace plmbatch
