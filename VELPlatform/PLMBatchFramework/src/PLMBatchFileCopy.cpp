@@ -1,0 +1,55 @@
+// One-file copies through the OS back-end's atomic copy.
+#include <atomic>
+
+#include "PLMBatchFailureReason.h"
+#include "PLMBatchInfraServices.h"
+#include "VELOS.h"
+#include "VELTrace.h"
+
+namespace {
+
+std::atomic<bool> gDurableCopies{false};
+
+HRESULT Copy(const char* iOperation, const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName,
+             const VELUnicodeString& iDstDir, const VELUnicodeString& iDstName, bool iNoReplace) {
+  const std::string srcName = iSrcName.ToUtf8();
+  const std::string dstName = iDstName.ToUtf8();
+  HRESULT result = S_OK;
+  if (!velos::IsSafeComponent(srcName) || !velos::IsSafeComponent(dstName)) {
+    const std::string& bad = velos::IsSafeComponent(srcName) ? dstName : srcName;
+    PLMBatchRecordFailure("\"" + bad +
+                          "\" is not one file name (empty, \".\", \"..\", a separator or too long)");
+    result = E_INVALIDARG;
+  } else {
+    velos::CopyOptions options;
+    options.durable = gDurableCopies.load();
+    options.noReplace = iNoReplace;
+    const velos::Status status =
+        velos::CopyFile(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName, options);
+    if (status.ok()) return S_OK;
+    PLMBatchRecordFailure(status.message);
+    result = E_FAIL;
+  }
+  if (BatchTrace.IsActive()) BatchTraceWarning("%s-%s", iOperation, PLMBatchLastFailure().c_str());
+  return result;
+}
+
+}  // namespace
+
+HRESULT PLMBatchInfraServices::CopyOneFileToDir(const VELUnicodeString& iSrcDir,
+                                                const VELUnicodeString& iSrcName,
+                                                const VELUnicodeString& iDstDir,
+                                                const VELUnicodeString& iDstName) {
+  return Copy("PLMBatchInfraServices:CopyOneFileToDir", iSrcDir, iSrcName, iDstDir, iDstName, false);
+}
+
+HRESULT PLMBatchInfraServices::CopyOneFileToNewName(const VELUnicodeString& iSrcDir,
+                                                    const VELUnicodeString& iSrcName,
+                                                    const VELUnicodeString& iDstDir,
+                                                    const VELUnicodeString& iDstName) {
+  return Copy("PLMBatchInfraServices:CopyOneFileToNewName", iSrcDir, iSrcName, iDstDir, iDstName, true);
+}
+
+void PLMBatchInfraServices::SetDurableCopies(bool iDurable) {
+  gDurableCopies.store(iDurable);
+}
