@@ -55,8 +55,10 @@ void PLMBatchProviderFileAdapter::SplitMappingDirInfo(VELUnicodeString iLine, VE
 }
 
 void PLMBatchProviderFileAdapter::SetOutputMappingDir(const VELListValVELUnicodeString& iList) {
+  // The copy comes first: the list handed in may be the mapping itself (GetOutputMappingDir).
+  const VELListValVELUnicodeString lines = iList;
   _directoryMapping.RemoveAll(1);
-  _directoryMapping = iList;
+  _directoryMapping = lines;
   for (int i = 1; i <= _directoryMapping.Size(); ++i) {
     PLMBatchInfraServices::DecodeValueFromXML(_directoryMapping[i]);
     if (BatchTrace.IsActive()) {

@@ -1,5 +1,98 @@
-// Placeholder bodies, replaced as each side of the provider lands.
+// The save options for a document the host saves itself: the provider computes the target path (with the
+// renaming rules and their "ifExist" condition), the replace and back-up flags and a status, and backs up
+// a file of the document's name already in the target directory. It copies no document.
+#include <memory>
+
+#include "PLMBatchInfraServices.h"
 #include "PLMBatchProviderFileAdapter.h"
+#include "PLMBatchProviderFileBackUp.h"
+#include "PLMBatchProviderFilePaths.h"
+#include "VELBatchContext.h"
+#include "VELPath.h"
+#include "VELTrace.h"
 
-HRESULT PLMBatchProviderFileAdapter::ApplyInternalOption(VELUnicodeString&, short&, short&, short&) { return E_NOTIMPL; }
+HRESULT PLMBatchProviderFileAdapter::ApplyInternalOption(VELUnicodeString& ioDocPath, short& oReplace,
+                                                         short& oBackUp, short& oRC) {
+  // The save-option keywords are accepted, even with the options switched off, and do nothing.
+  if (ioDocPath == "Disconnect" || ioDocPath == "Connect") {
+    if (BatchTrace.IsActive()) {
+      BatchTraceLog("File:ApplyInternalOption - SaveOption <%s> not implemented", ioDocPath.ConvertToChar());
+    }
+    oRC = 0;
+    return S_OK;
+  }
+  if (!_activateSaveOptions) {
+    oRC = 3;
+    if (BatchTrace.IsActive()) BatchTraceWarning("File:ApplyInternalOption - SaveOption inactive");
+    return E_FAIL;
+  }
 
+  if (BatchTrace.IsActive())
+    BatchTraceEnter("File:ApplyInternalOption on Doc <%s>", ioDocPath.ConvertToChar());
+  oRC = 0;
+  HRESULT result = E_FAIL;
+
+  const VELUnicodeString givenPath = ioDocPath;
+  VELUnicodeString givenDir, name;
+  VELSplitPathEx(&givenPath, &givenDir, &name);
+  ioDocPath = name;
+  if (BatchTrace.IsActive()) {
+    BatchTraceLog("File:ApplyInternalOption-DocPath <%s>", givenDir.ConvertToChar());
+    BatchTraceLog("File:ApplyInternalOption-DocName <%s>", name.ConvertToChar());
+  }
+
+  // The batch's default target directory is fetched once and kept; it serves bare names only.
+  if (_defaultTargetDir.IsEmpty() != 0 && _batchCtxt != nullptr) {
+    _defaultTargetDir = _batchCtxt->GetMappingDirectory("\\ DEFAULT \\");
+  }
+  const VELUnicodeString targetDir = givenDir.IsEmpty() != 0 ? _defaultTargetDir : givenDir;
+
+  if (PLMBatchInfraServices::CheckIfDirectory(targetDir) == 2) {
+    oRC = 4;
+    if (BatchTrace.IsActive()) {
+      BatchTraceError("File:ApplyInternalOption-Target Dir <%s> has no write access",
+                      targetDir.ConvertToChar());
+    }
+    return E_FAIL;
+  }
+
+  if (_renameScope != "No") ioDocPath = GetNewName(name);
+
+  // With "ifExist" the new name is used only when a writable file of the given name is there.
+  int state = 0;
+  result = plmbatchfile::CheckFileIn(targetDir, name, state);
+  if (_renameScope.Compare("ifExist") == 2 && state != 1) ioDocPath = name;
+
+  const bool replacing = _fileReplace == "Yes";
+  if (BatchTrace.IsActive()) BatchTraceLog("File:ApplyInternalOption-TagReplace=%d", replacing ? 1 : 0);
+  if (replacing) {
+    oReplace = 1;
+    if (_saveBackUpData.Compare("Yes") == 2) {
+      if (BatchTrace.IsActive()) BatchTraceLog("File:ApplyInternalOption-TagBackUp=YES");
+      result = plmbatchfile::CheckFileIn(targetDir, name, state);
+      // The file backed up is the one of the given name, whatever the new name is.
+      if (state != 0) {
+        VELUnicodeString backUpName;
+        if (SUCCEEDED(plmbatchfile::BackUpFile(targetDir, name, backUpName))) {
+          oBackUp = 1;
+        } else {
+          oRC = 6;
+        }
+        if (BatchTrace.IsActive()) {
+          BatchTraceLog("File:ApplyInternalOption-Save BackUp data in <%s>", backUpName.ConvertToChar());
+        }
+      }
+    }
+  }
+
+  if (const std::unique_ptr<VELUnicodeString> target = plmbatchfile::JoinPath(targetDir, ioDocPath)) {
+    ioDocPath = *target;
+  }
+  if (FAILED(result) && oRC == 0) oRC = 5;
+
+  if (BatchTrace.IsActive()) {
+    BatchTraceLeave("File:ApplyInternalOption RC=%d on <%s>", static_cast<int>(oRC),
+                    ioDocPath.ConvertToChar());
+  }
+  return result;
+}

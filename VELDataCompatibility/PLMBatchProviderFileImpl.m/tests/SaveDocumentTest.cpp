@@ -1,0 +1,825 @@
+// Writing documents end to end on real files: every exit with its result, oRC, report, lock and trace;
+// the gates for non-modified documents, "ifExist", names made unique in a flat target, the back-up (its
+// name, its content, a name already taken, a failed back-up), the replace policy and a file written onto
+// itself.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OutputSideTestSupport.h"
+#include "VELBatchContext.h"
+#include "VELDocumentServices.h"
+#include "VELOS.h"
+#include "VELTempDirTest.h"
+
+namespace {
+
+using outputside::HasLine;
+using outputside::HasLineStarting;
+using outputside::Message;
+using outputside::ProviderHolder;
+using outputside::ReportOf;
+using outputside::SetTag;
+using outputside::StampOf;
+using outputside::TakeMessages;
+using outputside::TraceCapture;
+using velos::testing::Op;
+
+constexpr int kUntouched = -999;
+const char* const kEarlierReport = "earlier text|";
+const char* const kNewContent = "content of the document";
+const char* const kOldContent = "content of the file already there";
+
+// What one call of SaveDocument gave.
+struct Outcome {
+  HRESULT result = S_OK;
+  int rc = kUntouched;
+  std::vector<Message> messages;
+  std::vector<std::string> trace;
+};
+
+class SaveDocumentTest : public VELTempDirTest {
+ protected:
+  void SetUp() override {
+    VELTempDirTest::SetUp();
+    velos::testing::ClearFaults();
+    TakeMessages();
+    WriteFile("in/PUMP.model", kNewContent);
+    std::filesystem::create_directories(Native("out"));
+    _context.SetPLMBatchOutProviderName("File");
+    _context.SetWriteMode(2);
+    SetTarget(Windows("out"));
+    _provider->SetBatchContext(&_context);
+  }
+
+  void TearDown() override {
+    VELDocumentServices::CloseAll();
+    velos::testing::ClearFaults();
+    velos::ResetDriveMap();
+    TakeMessages();
+    VELTempDirTest::TearDown();
+  }
+
+  // The batch's own output directory, where documents go when no mapping line applies.
+  void SetTarget(const std::string& iDirectory) {
+    _context.SetMappingDirectory("\\ PLMBATCH \\", VELUnicodeString(std::string_view(iDirectory)));
+  }
+
+  // Opens and locks the document of a file of the folder, and lists it among the batch's documents.
+  VELDocument* Open(const std::string& iRelative) {
+    _context.AddDoc(VELUnicodeString(std::string_view(Windows(iRelative))));
+    return outputside::OpenLockedDocument(Windows(iRelative));
+  }
+
+  // Saves with a report that already holds text; checks that the messages were only appended to it.
+  Outcome Save(VELBaseUnknown* iDocument, int iModified) {
+    Outcome outcome;
+    VELUnicodeString report(kEarlierReport);
+    {
+      TraceCapture trace;
+      outcome.result = _provider->SaveDocument(iDocument, iModified, outcome.rc, &report);
+      outcome.trace = trace.Take();
+    }
+    outcome.messages = TakeMessages();
+    EXPECT_EQ(report.ToUtf8(), kEarlierReport + ReportOf(outcome.messages));
+    return outcome;
+  }
+
+  // The names of the entries of a folder of the test, sorted.
+  std::set<std::string> Listing(const std::string& iRelative) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Native(iRelative))) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // The back-up names in out/ of a file, with the first back-up time stamp they may carry.
+  std::vector<std::string> BackUpsOf(const std::string& iName) {
+    std::vector<std::string> found;
+    for (const std::string& name : Listing("out")) {
+      if (name.rfind(iName + ".DLC.", 0) == 0) found.push_back(name);
+    }
+    return found;
+  }
+
+  void ReadOnly(const std::string& iRelative) { ASSERT_EQ(::chmod(Native(iRelative).c_str(), 0444), 0); }
+
+  VELBatchContext _context;
+  ProviderHolder _provider;
+};
+
+// ---- Every exit ---------------------------------------------------------------------------------------
+
+enum class Document { Opened, Null, NullId };
+enum class Target { Out, Own, Empty, Unc };
+enum class Existing { None, Writable, ReadOnly };
+enum class Parameter { P, O, Empty };
+
+struct ExitCase {
+  const char* label;
+  Document document;
+  int modified;
+  std::vector<std::pair<const char*, const char*>> tags;
+  const char* outProvider = "File";
+  int writeMode = 2;
+  Target target = Target::Out;
+  Existing existing = Existing::None;
+  bool copyFails = false;
+  // Expected
+  HRESULT result;
+  int rc;
+  std::vector<std::pair<int, Parameter>> messages;
+  int locksAfter;  // of an opened document (it holds one lock when the call begins)
+  const char* lastTrace;
+  bool written;  // out\PUMP.model holds the document's content afterwards
+};
+
+const char* const kKO = "ERROR File:SaveDocument-Ecriture KO";
+const char* const kOK = "LEAVE File:SaveDocument-Ecriture OK du doc";
+const char* const kRoleRefused = nullptr;  // the line depends on the name; see the test
+
+const ExitCase kExits[] = {
+    {"role refused, other name",
+     Document::Opened,
+     1,
+     {},
+     "Other",
+     2,
+     Target::Out,
+     Existing::None,
+     false,
+     E_FAIL,
+     kUntouched,
+     {},
+     1,
+     kRoleRefused,
+     false},
+    {"role refused, File in other case",
+     Document::Opened,
+     1,
+     {},
+     "file",
+     2,
+     Target::Out,
+     Existing::None,
+     false,
+     E_FAIL,
+     kUntouched,
+     {},
+     1,
+     kRoleRefused,
+     false},
+    {"write not requested",
+     Document::Opened,
+     1,
+     {},
+     "File",
+     0,
+     Target::Out,
+     Existing::None,
+     false,
+     S_OK,
+     kUntouched,
+     {},
+     1,
+     "LOG File:SaveDocument-Write not requested",
+     false},
+    {"non-modified, first gate",
+     Document::Opened,
+     0,
+     {},
+     "File",
+     2,
+     Target::Out,
+     Existing::None,
+     false,
+     S_OK,
+     0,
+     {{-103, Parameter::P}},
+     1,
+     "LEAVE File:SaveDocument-Non modified document",
+     false},
+    {"non-modified null document, first gate",
+     Document::Null,
+     0,
+     {},
+     "File",
+     2,
+     Target::Out,
+     Existing::None,
+     false,
+     S_OK,
+     0,
+     {{-103, Parameter::Empty}},
+     1,
+     "LEAVE File:SaveDocument-Non modified document",
+     false},
+    {"null document",
+     Document::Null,
+     1,
+     {},
+     "File",
+     2,
+     Target::Out,
+     Existing::None,
+     false,
+     E_FAIL,
+     0,
+     {},
+     1,
+     kKO,
+     false},
+    {"null id",
+     Document::NullId,
+     1,
+     {},
+     "File",
+     2,
+     Target::Out,
+     Existing::None,
+     false,
+     E_FAIL,
+     0,
+     {},
+     1,
+     kKO,
+     false},
+    {"non-modified, second gate",
+     Document::Opened,
+     0,
+     {{"File_Save_nonmodified_Doc", "Yes"}},
+     "File",
+     2,
+     Target::Own,
+     Existing::None,
+     false,
+     S_OK,
+     0,
+     {{-103, Parameter::P}},
+     1,
+     "LEAVE File:SaveDocument-Document not saved due to configuration",
+     false},
+    {"output path not made, empty directory",
+     Document::Opened,
+     1,
+     {},
+     "File",
+     2,
+     Target::Empty,
+     Existing::None,
+     false,
+     E_FAIL,
+     0,
+     {},
+     1,
+     "ERROR File:SaveDocument-NewPath Null - Write aborted",
+     false},
+    {"output path not made, UNC directory",
+     Document::Opened,
+     1,
+     {},
+     "File",
+     2,
+     Target::Unc,
+     Existing::None,
+     false,
+     E_FAIL,
+     0,
+     {},
+     1,
+     "ERROR File:SaveDocument-NewPath Null - Write aborted",
+     false},
+    {"present and not writable, replacing on",
+     Document::Opened,
+     1,
+     {{"File_replace", "Yes"}},
+     "File",
+     2,
+     Target::Out,
+     Existing::ReadOnly,
+     false,
+     E_FAIL,
+     74,
+     {{74, Parameter::O}},
+     0,
+     kKO,
+     false},
+    {"present, replacing off",
+     Document::Opened,
+     1,
+     {},
+     "File",
+     2,
+     Target::Out,
+     Existing::Writable,
+     false,
+     E_FAIL,
+     81,
+     {{81, Parameter::O}},
+     0,
+     kKO,
+     false},
+    {"present and not writable, replacing off",
+     Document::Opened,
+     1,
+     {},
+     "File",
+     2,
+     Target::Out,
+     Existing::ReadOnly,
+     false,
+     E_FAIL,
+     81,
+     {{81, Parameter::O}},
+     0,
+     kKO,
+     false},
+    {"copy failed",
+     Document::Opened,
+     1,
+     {},
+     "File",
+     2,
+     Target::Out,
+     Existing::None,
+     true,
+     E_FAIL,
+     79,
+     {{79, Parameter::O}},
+     0,
+     kKO,
+     false},
+    {"copy failed over a present file",
+     Document::Opened,
+     1,
+     {{"File_replace", "Yes"}},
+     "File",
+     2,
+     Target::Out,
+     Existing::Writable,
+     true,
+     E_FAIL,
+     79,
+     {{-81, Parameter::O}, {79, Parameter::O}},
+     0,
+     kKO,
+     false},
+    {"copy done",
+     Document::Opened,
+     1,
+     {},
+     "File",
+     2,
+     Target::Out,
+     Existing::None,
+     false,
+     S_OK,
+     0,
+     {{-104, Parameter::O}},
+     0,
+     kOK,
+     true},
+    {"copy done, no output provider named",
+     Document::Opened,
+     1,
+     {},
+     "",
+     2,
+     Target::Out,
+     Existing::None,
+     false,
+     S_OK,
+     0,
+     {{-104, Parameter::O}},
+     0,
+     kOK,
+     true},
+    {"copy done over a present file",
+     Document::Opened,
+     1,
+     {{"File_replace", "Yes"}},
+     "File",
+     2,
+     Target::Out,
+     Existing::Writable,
+     false,
+     S_OK,
+     0,
+     {{-81, Parameter::O}, {-104, Parameter::O}},
+     0,
+     kOK,
+     true},
+    {"non-modified written when asked",
+     Document::Opened,
+     0,
+     {{"File_Save_nonmodified_Doc", "Yes"}},
+     "File",
+     2,
+     Target::Out,
+     Existing::None,
+     false,
+     S_OK,
+     0,
+     {{-104, Parameter::O}},
+     0,
+     kOK,
+     true},
+};
+
+void PrintTo(const ExitCase& iCase, std::ostream* oStream) {
+  *oStream << iCase.label;
+}
+
+class SaveDocumentExits : public SaveDocumentTest, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(SaveDocumentExits, EndAsTheirRowSays) {
+  const ExitCase& exit = GetParam();
+  for (const auto& [tag, value] : exit.tags) SetTag(*_provider, tag, value);
+  _context.SetPLMBatchOutProviderName(exit.outProvider);
+  _context.SetWriteMode(exit.writeMode);
+  switch (exit.target) {
+    case Target::Out:
+      break;
+    case Target::Own:
+      SetTarget(Windows("in"));
+      break;
+    case Target::Empty:
+      SetTarget("");
+      break;
+    case Target::Unc:
+      SetTarget("\\\\server\\share");
+      break;
+  }
+  if (exit.existing != Existing::None) {
+    WriteFile("out/PUMP.model", kOldContent);
+    if (exit.existing == Existing::ReadOnly) ReadOnly("out/PUMP.model");
+  }
+
+  VELDocument* opened = Open("in/PUMP.model");
+  ASSERT_NE(opened, nullptr);
+  VELBaseUnknown_var withoutId = VELBaseUnknown_var::Adopt(new VELDocument(nullptr));
+  VELBaseUnknown* document = nullptr;
+  if (exit.document == Document::Opened) document = opened;
+  if (exit.document == Document::NullId) document = withoutId;
+
+  if (exit.copyFails) velos::testing::FailNth(Op::Rename, 1, EIO);
+  const Outcome outcome = Save(document, exit.modified);
+
+  EXPECT_EQ(outcome.result, exit.result);
+  EXPECT_EQ(outcome.rc, exit.rc);
+  std::vector<Message> expected;
+  for (const auto& [number, parameter] : exit.messages) {
+    const std::string text = parameter == Parameter::P   ? Windows("in/PUMP.model")
+                             : parameter == Parameter::O ? Windows("out/PUMP.model")
+                                                         : std::string();
+    expected.emplace_back(number, text);
+  }
+  EXPECT_EQ(outcome.messages, expected);
+  EXPECT_EQ(opened->GetLockCount(), exit.locksAfter);
+
+  ASSERT_FALSE(outcome.trace.empty());
+  if (exit.lastTrace != nullptr) {
+    EXPECT_EQ(outcome.trace.back(), exit.lastTrace);
+  } else {
+    EXPECT_EQ(outcome.trace.back(), std::string("WARNING Output Provider is <") + exit.outProvider + "> ");
+  }
+
+  if (exit.written) {
+    EXPECT_EQ(ReadFile("out/PUMP.model"), kNewContent);
+  } else if (exit.existing != Existing::None) {
+    EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
+  } else {
+    EXPECT_FALSE(Exists("out/PUMP.model"));
+  }
+  // No temporary file of a failed copy stays behind.
+  for (const std::string& name : Listing("out")) EXPECT_EQ(name, "PUMP.model");
+  EXPECT_EQ(ReadFile("in/PUMP.model"), kNewContent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SaveDocumentExits, ::testing::ValuesIn(kExits),
+                         [](const ::testing::TestParamInfo<ExitCase>& iInfo) {
+                           return outputside::TestNameOf(iInfo.param.label);
+                         });
+
+TEST_F(SaveDocumentTest, TracesTheRoadOfAWrittenDocument) {
+  VELDocument* document = Open("in/PUMP.model");
+  const Outcome outcome = Save(document, 1);
+  ASSERT_EQ(outcome.result, S_OK);
+  const std::vector<std::string> expectedInOrder = {
+      "ENTER File:SaveDocument-write a File document",
+      "LOG File:SaveDocument-Receiving Directory is <" + Windows("out") + ">",
+      "LOG File:SaveDocument-Replace=0",
+      "LOG File:SaveDocument-Write OK <" + Windows("out/PUMP.model") + ">",
+      kOK,
+  };
+  auto next = outcome.trace.begin();
+  for (const std::string& line : expectedInOrder) {
+    next = std::find(next, outcome.trace.end(), line);
+    EXPECT_NE(next, outcome.trace.end()) << "missing, or out of order: " << line;
+  }
+}
+
+TEST_F(SaveDocumentTest, ANullReportChangesNoDecision) {
+  VELDocument* document = Open("in/PUMP.model");
+  int rc = kUntouched;
+  EXPECT_EQ(_provider->SaveDocument(document, 1, rc, nullptr), S_OK);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(ReadFile("out/PUMP.model"), kNewContent);
+
+  VELLockDocument(document);
+  EXPECT_EQ(_provider->SaveDocument(document, 1, rc, nullptr), E_FAIL);
+  EXPECT_EQ(rc, 81);
+  EXPECT_EQ(document->GetLockCount(), 0);
+}
+
+TEST_F(SaveDocumentTest, WithoutABatchContextIsAFatalError) {
+  ProviderHolder unbound;
+  int rc = 0;
+  EXPECT_DEATH(unbound->SaveDocument(nullptr, 1, rc, nullptr), "_batchCtxt != NULL");
+}
+
+// ---- Non-modified documents ---------------------------------------------------------------------------
+
+TEST_F(SaveDocumentTest, NonModifiedDocumentKeepsItsNameUnlessItsRenamingIsAsked) {
+  SetTag(*_provider, "File_Save_nonmodified_Doc", "Yes");
+  SetTag(*_provider, "Rename_scope", "Yes");
+  SetTag(*_provider, "Append_string_status", "Yes");
+  SetTag(*_provider, "Append_string", "_V2");
+  VELDocument* document = Open("in/PUMP.model");
+
+  EXPECT_EQ(Save(document, 0).result, S_OK);
+  EXPECT_EQ(Listing("out"), (std::set<std::string>{"PUMP.model"}));
+
+  SetTag(*_provider, "File_Rename_nonmodified_Doc", "Yes");
+  EXPECT_EQ(Save(document, 0).result, S_OK);
+  EXPECT_EQ(Listing("out"), (std::set<std::string>{"PUMP.model", "PUMP_V2.model"}));
+}
+
+TEST_F(SaveDocumentTest, SecondGateComparesTheDirectoryExactly) {
+  SetTag(*_provider, "File_Save_nonmodified_Doc", "Yes");
+  SetTag(*_provider, "File_replace", "Yes");
+  VELDocument* document = Open("in/PUMP.model");
+
+  // A trailing backslash passes the gate: the document is written onto itself and stays intact.
+  SetTarget(Windows("in") + "\\");
+  Outcome outcome = Save(document, 0);
+  EXPECT_EQ(outcome.result, S_OK);
+  EXPECT_EQ(outcome.messages,
+            (std::vector<Message>{{-81, Windows("in/PUMP.model")}, {-104, Windows("in/PUMP.model")}}));
+  EXPECT_EQ(ReadFile("in/PUMP.model"), kNewContent);
+
+  // Another letter case passes it too (here it is another folder).
+  std::filesystem::create_directories(Native("IN"));
+  SetTarget(Windows("IN"));
+  EXPECT_EQ(Save(document, 0).messages, (std::vector<Message>{{-104, Windows("IN/PUMP.model")}}));
+
+  // So does asking for the renaming, and so does "KeepAtSameLocation".
+  SetTarget(Windows("in"));
+  SetTag(*_provider, "KeepAtSameLocation", "Yes");
+  EXPECT_EQ(Save(document, 0).messages,
+            (std::vector<Message>{{-81, Windows("in/PUMP.model")}, {-104, Windows("in/PUMP.model")}}));
+  SetTag(*_provider, "KeepAtSameLocation", "No");
+  SetTag(*_provider, "File_Rename_nonmodified_Doc", "Yes");
+  SetTag(*_provider, "Rename_scope", "Yes");
+  SetTag(*_provider, "Append_string_status", "Yes");
+  SetTag(*_provider, "Append_string", "_V2");
+  EXPECT_EQ(Save(document, 0).messages, (std::vector<Message>{{-104, Windows("in/PUMP_V2.model")}}));
+  EXPECT_EQ(ReadFile("in/PUMP_V2.model"), kNewContent);
+}
+
+// ---- Names ------------------------------------------------------------------------------------------
+
+TEST_F(SaveDocumentTest, IfExistRenamesOnlyWhenAFileOfTheNameIsThere) {
+  SetTag(*_provider, "Rename_scope", "ifExist");
+  SetTag(*_provider, "Append_string_status", "Yes");
+  SetTag(*_provider, "Append_string", "_V2");
+  VELDocument* document = Open("in/PUMP.model");
+
+  EXPECT_EQ(Save(document, 1).messages, (std::vector<Message>{{-104, Windows("out/PUMP.model")}}));
+
+  WriteFile("out/PUMP.model", kOldContent);
+  VELLockDocument(document);
+  EXPECT_EQ(Save(document, 1).messages, (std::vector<Message>{{-104, Windows("out/PUMP_V2.model")}}));
+  EXPECT_EQ(ReadFile("out/PUMP_V2.model"), kNewContent);
+  EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
+}
+
+TEST_F(SaveDocumentTest, DocumentsNamedAlikeGetUniqueNamesInAFlatTarget) {
+  WriteFile("in/a/PUMP.model", "a");
+  WriteFile("in/b/PUMP.model", "b");
+  VELDocument* first = Open("in/a/PUMP.model");
+  VELDocument* second = Open("in/b/PUMP.model");
+  EXPECT_EQ(Save(first, 1).result, S_OK);
+  EXPECT_EQ(Save(second, 1).result, S_OK);
+
+  // Neither overwrites the other; each copy is made from the document's own file.
+  const std::set<std::string> names = Listing("out");
+  ASSERT_EQ(names.size(), 2u);
+  std::multiset<std::string> contents;
+  for (const std::string& name : names) {
+    EXPECT_TRUE(std::regex_match(name, std::regex("PUMP_[0-9]+\\.model"))) << name;
+    contents.insert(ReadFile("out/" + name));
+  }
+  EXPECT_EQ(contents, (std::multiset<std::string>{"a", "b"}));
+}
+
+TEST_F(SaveDocumentTest, FallingBackToTheCurrentNameDropsTheUniqueName) {
+  SetTag(*_provider, "Rename_scope", "ifExist");
+  WriteFile("in/a/PUMP.model", "a");
+  WriteFile("in/b/PUMP.model", "b");
+  VELDocument* first = Open("in/a/PUMP.model");
+  VELDocument* second = Open("in/b/PUMP.model");
+
+  // No PUMP.model in the target yet: the first is written under its own name, not the unique one.
+  EXPECT_EQ(Save(first, 1).messages, (std::vector<Message>{{-104, Windows("out/PUMP.model")}}));
+  // Now one is there: the second keeps the unique name.
+  const Outcome outcome = Save(second, 1);
+  ASSERT_EQ(outcome.messages.size(), 1u);
+  EXPECT_EQ(outcome.messages[0].first, -104);
+  EXPECT_TRUE(std::regex_match(outcome.messages[0].second, std::regex(".*\\\\PUMP_[0-9]+\\.model")));
+  EXPECT_EQ(ReadFile("out/PUMP.model"), "a");
+}
+
+TEST_F(SaveDocumentTest, KeepFileTreeKeepsTheNameAndCreatesTheMappedTarget) {
+  SetTag(*_provider, "KeepFileTree", "Yes");
+  VELListValVELUnicodeString mapping;
+  mapping.Append(_provider->BuildMappingDirInfo(Windows("in/a").c_str(), Windows("out/A/B").c_str(), "x"));
+  _provider->SetOutputMappingDir(mapping);
+  WriteFile("in/a/PUMP.model", "a");
+  WriteFile("in/b/PUMP.model", "b");
+  Open("in/b/PUMP.model");
+  VELDocument* document = Open("in/a/PUMP.model");
+
+  EXPECT_EQ(Save(document, 1).messages, (std::vector<Message>{{-104, Windows("out/A/B/PUMP.model")}}));
+  EXPECT_EQ(ReadFile("out/A/B/PUMP.model"), "a");
+}
+
+TEST_F(SaveDocumentTest, AColumnFarPastTheNameEndsAsAFailedCopy) {
+  SetTag(*_provider, "File_replace", "Yes");
+  SetTag(*_provider, "Rename_scope", "Yes");
+  SetTag(*_provider, "Insert_Mode", "Insert");
+  SetTag(*_provider, "Insert_string", "X");
+  SetTag(*_provider, "Insert_fromcolumn", "2147483647");
+  VELDocument* document = Open("in/PUMP.model");
+
+  const Outcome outcome = Save(document, 1);
+  EXPECT_EQ(outcome.result, E_INVALIDARG);  // the copy's code: the name is no file name
+  EXPECT_EQ(outcome.rc, 79);
+  ASSERT_EQ(outcome.messages.size(), 2u);
+  EXPECT_EQ(outcome.messages[1].first, 79);
+  EXPECT_GT(outcome.messages[1].second.size(), 32767u);
+  EXPECT_TRUE(Listing("out").empty());
+}
+
+// ---- Back-up -----------------------------------------------------------------------------------------
+
+class SaveDocumentBackUp : public SaveDocumentTest {
+ protected:
+  void SetUp() override {
+    SaveDocumentTest::SetUp();
+    SetTag(*_provider, "File_replace", "Yes");
+    SetTag(*_provider, "SaveBackUpData", "Yes");
+    WriteFile("out/PUMP.model", kOldContent);
+  }
+  void RenameWithAppend() {
+    SetTag(*_provider, "Rename_scope", "Yes");
+    SetTag(*_provider, "Append_string_status", "Yes");
+    SetTag(*_provider, "Append_string", "_V2");
+  }
+};
+
+TEST_F(SaveDocumentBackUp, KeepsTheOldFileUnderATimeStampedName) {
+  VELDocument* document = Open("in/PUMP.model");
+  const std::int64_t before = velos::Now();
+  const Outcome outcome = Save(document, 1);
+  const std::int64_t after = velos::Now();
+
+  EXPECT_EQ(outcome.result, S_OK);
+  EXPECT_EQ(outcome.messages,
+            (std::vector<Message>{{-81, Windows("out/PUMP.model")}, {-104, Windows("out/PUMP.model")}}));
+  EXPECT_EQ(ReadFile("out/PUMP.model"), kNewContent);
+  const std::vector<std::string> backUps = BackUpsOf("PUMP.model");
+  ASSERT_EQ(backUps.size(), 1u);
+  std::set<std::string> allowed;
+  for (std::int64_t t = before; t <= after; ++t) allowed.insert("PUMP.model.DLC." + StampOf(t));
+  EXPECT_EQ(allowed.count(backUps[0]), 1u) << backUps[0];
+  EXPECT_TRUE(
+      std::regex_match(backUps[0], std::regex(R"(PUMP\.model\.DLC\.\d{4}\.\d\d\.\d\d_\d\d\.\d\d\.\d\d)")));
+  EXPECT_EQ(ReadFile("out/" + backUps[0]), kOldContent);
+  EXPECT_TRUE(HasLine(outcome.trace, "LOG File:SaveDocument-Save BackUp data in <" + backUps[0] + ">"));
+}
+
+TEST_F(SaveDocumentBackUp, NeverOverwritesAnEarlierBackUp) {
+  // Back-ups already made within this second (and the next few): plain and numbered 1.
+  const std::int64_t now = velos::Now();
+  for (std::int64_t t = now; t <= now + 5; ++t) {
+    WriteFile("out/PUMP.model.DLC." + StampOf(t), "earlier " + std::to_string(t));
+    WriteFile("out/PUMP.model.DLC." + StampOf(t) + ".1", "earlier .1 " + std::to_string(t));
+  }
+  VELDocument* document = Open("in/PUMP.model");
+  ASSERT_EQ(Save(document, 1).result, S_OK);
+
+  std::vector<std::string> numberedTwo;
+  for (std::int64_t t = now; t <= now + 5; ++t) {
+    EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + StampOf(t)), "earlier " + std::to_string(t));
+    EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + StampOf(t) + ".1"), "earlier .1 " + std::to_string(t));
+    if (Exists("out/PUMP.model.DLC." + StampOf(t) + ".2")) numberedTwo.push_back(StampOf(t));
+  }
+  ASSERT_EQ(numberedTwo.size(), 1u);
+  EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + numberedTwo[0] + ".2"), kOldContent);
+  EXPECT_EQ(BackUpsOf("PUMP.model").size(), 13u);
+}
+
+TEST_F(SaveDocumentBackUp, IsMadeOnlyWithBothTagsAndAFileOfTheCurrentName) {
+  VELDocument* document = Open("in/PUMP.model");
+  SetTag(*_provider, "SaveBackUpData", "yes");
+  EXPECT_EQ(Save(document, 1).result, S_OK);
+  EXPECT_TRUE(BackUpsOf("PUMP.model").empty());
+
+  SetTag(*_provider, "SaveBackUpData", "Yes");
+  SetTag(*_provider, "File_replace", "No");
+  VELLockDocument(document);
+  EXPECT_EQ(Save(document, 1).rc, 81);
+  EXPECT_TRUE(BackUpsOf("PUMP.model").empty());
+
+  std::filesystem::remove(Native("out/PUMP.model"));
+  SetTag(*_provider, "File_replace", "Yes");
+  VELLockDocument(document);
+  EXPECT_EQ(Save(document, 1).result, S_OK);
+  EXPECT_TRUE(BackUpsOf("PUMP.model").empty());
+}
+
+TEST_F(SaveDocumentBackUp, IsMadeOfTheCurrentNameWhenTheDocumentGoesElsewhere) {
+  RenameWithAppend();
+  VELDocument* document = Open("in/PUMP.model");
+  EXPECT_EQ(Save(document, 1).messages, (std::vector<Message>{{-104, Windows("out/PUMP_V2.model")}}));
+  EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
+  ASSERT_EQ(BackUpsOf("PUMP.model").size(), 1u);
+  EXPECT_EQ(ReadFile("out/" + BackUpsOf("PUMP.model")[0]), kOldContent);
+}
+
+TEST_F(SaveDocumentBackUp, IsMadeEvenWhenTheWriteStopsAtAReadOnlyFile) {
+  ReadOnly("out/PUMP.model");
+  VELDocument* document = Open("in/PUMP.model");
+  const Outcome outcome = Save(document, 1);
+  EXPECT_EQ(outcome.rc, 74);
+  EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
+  ASSERT_EQ(BackUpsOf("PUMP.model").size(), 1u);
+  EXPECT_EQ(ReadFile("out/" + BackUpsOf("PUMP.model")[0]), kOldContent);
+}
+
+TEST_F(SaveDocumentBackUp, AFailedBackUpKeepsTheFileItWasToPreserve) {
+  VELDocument* document = Open("in/PUMP.model");
+  velos::testing::FailNth(Op::Rename, 1, EIO);  // the back-up copy
+  const Outcome outcome = Save(document, 1);
+
+  EXPECT_EQ(outcome.result, E_FAIL);
+  EXPECT_EQ(outcome.rc, 79);
+  EXPECT_EQ(outcome.messages, (std::vector<Message>{{79, Windows("out/PUMP.model")}}));
+  EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
+  EXPECT_EQ(Listing("out"), (std::set<std::string>{"PUMP.model"}));
+  EXPECT_TRUE(
+      HasLineStarting(outcome.trace, "ERROR File:SaveDocument-BackUp failed, <" + Windows("out/PUMP.model")));
+  EXPECT_EQ(outcome.trace.back(), kKO);
+  EXPECT_EQ(document->GetLockCount(), 0);
+}
+
+TEST_F(SaveDocumentBackUp, AFailedBackUpDoesNotStopAWriteUnderAnotherName) {
+  RenameWithAppend();
+  VELDocument* document = Open("in/PUMP.model");
+  velos::testing::FailNth(Op::Rename, 1, EIO);  // the back-up copy only
+  const Outcome outcome = Save(document, 1);
+
+  EXPECT_EQ(outcome.result, S_OK);
+  EXPECT_EQ(outcome.messages, (std::vector<Message>{{-104, Windows("out/PUMP_V2.model")}}));
+  EXPECT_EQ(Listing("out"), (std::set<std::string>{"PUMP.model", "PUMP_V2.model"}));
+  EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
+}
+
+// ---- A document written onto its own file -----------------------------------------------------------
+
+TEST_F(SaveDocumentTest, WritingOntoItsOwnFileLeavesItIntact) {
+  SetTag(*_provider, "File_replace", "Yes");
+  SetTarget(Windows("in"));
+  VELDocument* document = Open("in/PUMP.model");
+  const Outcome outcome = Save(document, 1);
+  EXPECT_EQ(outcome.result, S_OK);
+  EXPECT_EQ(outcome.rc, 0);
+  EXPECT_EQ(outcome.messages,
+            (std::vector<Message>{{-81, Windows("in/PUMP.model")}, {-104, Windows("in/PUMP.model")}}));
+  EXPECT_EQ(ReadFile("in/PUMP.model"), kNewContent);
+  EXPECT_EQ(Listing("in"), (std::set<std::string>{"PUMP.model"}));
+}
+
+}  // namespace
