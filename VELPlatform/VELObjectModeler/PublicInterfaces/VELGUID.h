@@ -11,7 +11,7 @@ struct VELGUID {
   std::uint16_t data3;
   std::uint8_t data4[8];
 
-  bool operator==(const VELGUID& iOther) const;
+  VEL_OM_EXPORT bool operator==(const VELGUID& iOther) const;
 };
 
 using VELIID = VELGUID;
