@@ -17,8 +17,9 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info) {
 
   struct stat st {};
   if (sys::StatAt(AT_FDCWD, native.c_str(), &st, 0) != 0) {
-    // Nothing there, or a file where a directory was expected on the way: no entry, not an error.
-    if (errno == ENOENT || errno == ENOTDIR) return Status::Ok();
+    // Nothing there, a file where a directory was expected on the way, or a name too long to exist: no
+    // entry, not an error.
+    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return Status::Ok();
     return ErrnoFailure(errno, windowsPath, "cannot get its file information");
   }
   if (S_ISREG(st.st_mode)) {

@@ -77,7 +77,6 @@ TEST_F(VELOSEntryInfoTest, RefusesPathsItCannotTranslateOrReach) {
       {"\\\\server\\share\\f", EINVAL},
       {"Z:\\\xff", EINVAL},
       {"Q:\\unmapped", EINVAL},
-      {Windows() + "\\" + std::string(300, 'x'), ENAMETOOLONG},
       {Windows() + "\\loop", ELOOP},
   };
   for (const auto& [path, code] : cases) {
@@ -87,11 +86,14 @@ TEST_F(VELOSEntryInfoTest, RefusesPathsItCannotTranslateOrReach) {
     EXPECT_FALSE(status.message.empty());
     EXPECT_EQ(info.kind, velos::EntryKind::None);
   }
-  // Very long paths of many components are the system's to refuse; nothing may crash on them.
+  // A name or a path too long to exist has nothing there; nothing may crash on it.
   std::string deep = Windows();
   for (int i = 0; i < 3000; ++i) deep += "\\abc";
-  velos::EntryInfo info;
-  EXPECT_FALSE(velos::GetEntryInfo(deep, info).ok());
+  for (const std::string& tooLong : {Windows() + "\\" + std::string(300, 'x'), deep}) {
+    velos::EntryInfo info;
+    EXPECT_TRUE(velos::GetEntryInfo(tooLong, info).ok());
+    EXPECT_EQ(info.kind, velos::EntryKind::None);
+  }
 }
 
 TEST_F(VELOSEntryInfoTest, MakeDirectory) {

@@ -43,6 +43,7 @@ class VEL_OM_EXPORT VELModuleLoader {
   // Loads a module file (native path) and runs its registrations; the module stays loaded for the life of
   // the process. Loading a file again does nothing more. On failure oError says why.
   static HRESULT Load(const std::string& iNativePath, std::string* oError = nullptr);
-  // Loads every module file (".so" / ".dll") of a folder, in name order; answers how many were loaded.
+  // Loads every module file (".so" / ".dll") of a folder, in name order; answers how many were loaded, or
+  // -1 when the folder cannot be listed. oError collects one line per failure.
   static int LoadDirectory(const std::string& iNativeFolder, std::string* oError = nullptr);
 };

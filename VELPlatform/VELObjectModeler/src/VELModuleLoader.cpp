@@ -1,6 +1,3 @@
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "VELOMModule.h"
@@ -42,28 +39,24 @@ HRESULT VELModuleLoader::Load(const std::string& iNativePath, std::string* oErro
 
 int VELModuleLoader::LoadDirectory(const std::string& iNativeFolder, std::string* oError) {
   if (oError) oError->clear();
-  std::error_code error;
-  std::vector<std::filesystem::path> files;
-  std::filesystem::directory_iterator entries(iNativeFolder, error);
-  if (error) {
-    AddError(oError, "cannot list the module folder " + iNativeFolder + ": " + error.message());
-    return 0;
+  // The folder is listed through the OS layer, which takes Windows paths.
+  std::string windowsFolder;
+  std::vector<velos::DirectoryEntry> entries;
+  velos::Status status = velos::FromNative(iNativeFolder, windowsFolder);
+  if (status.ok()) status = velos::ListDirectory(windowsFolder, entries);
+  if (!status.ok()) {
+    AddError(oError, "cannot list the module folder " + iNativeFolder + ": " + status.message);
+    return -1;
   }
-  // Stepped with an error code: the range-for form throws when a step fails.
-  for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-    const std::filesystem::directory_entry& entry = *entries;
-    std::error_code kindError;
-    if (entry.path().extension() == kModuleSuffix && entry.is_regular_file(kindError)) {
-      files.push_back(entry.path());
-    }
-  }
-  if (error)
-    AddError(oError, "cannot list the whole module folder " + iNativeFolder + ": " + error.message());
-  std::sort(files.begin(), files.end());
+  const std::string suffix = kModuleSuffix;
   int loaded = 0;
-  for (const std::filesystem::path& file : files) {
+  for (const velos::DirectoryEntry& entry : entries) {  // sorted by name
+    if (entry.kind != velos::EntryKind::Regular || entry.name.size() <= suffix.size() ||
+        entry.name.compare(entry.name.size() - suffix.size(), suffix.size(), suffix) != 0)
+      continue;
     std::string fileError;
-    if (SUCCEEDED(Load(file.string(), &fileError))) {
+    const std::string file = iNativeFolder + (iNativeFolder.back() == '/' ? "" : "/") + entry.name;
+    if (SUCCEEDED(Load(file, &fileError))) {
       ++loaded;
     } else {
       AddError(oError, fileError);

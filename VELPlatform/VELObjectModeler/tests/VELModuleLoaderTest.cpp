@@ -77,7 +77,7 @@ TEST_F(ModuleLoaderTest, LoadsTheModulesOfAFolder) {
   EXPECT_EQ(countersOf()->registrations, 1);
   EXPECT_EQ(VELDictionary::ListImplementations("VELITestGreeter").size(), 1u);
 
-  EXPECT_EQ(VELModuleLoader::LoadDirectory(Native("no-such-folder"), &error), 0);
+  EXPECT_EQ(VELModuleLoader::LoadDirectory(Native("no-such-folder"), &error), -1);
   EXPECT_NE(error.find("no-such-folder"), std::string::npos) << error;
 }
 
