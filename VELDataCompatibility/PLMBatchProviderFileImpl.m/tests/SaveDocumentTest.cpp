@@ -676,9 +676,10 @@ TEST_F(SaveDocumentTest, AColumnFarPastTheNameEndsAsAFailedCopy) {
   const Outcome outcome = Save(document, 1);
   EXPECT_EQ(outcome.result, E_INVALIDARG);  // the copy's code: the name is no file name
   EXPECT_EQ(outcome.rc, 79);
-  ASSERT_EQ(outcome.messages.size(), 2u);
-  EXPECT_EQ(outcome.messages[1].first, 79);
-  EXPECT_GT(outcome.messages[1].second.size(), 32767u);
+  // A name too long to exist has no file there, so the only message is the failed copy's.
+  ASSERT_EQ(outcome.messages.size(), 1u);
+  EXPECT_EQ(outcome.messages[0].first, 79);
+  EXPECT_GT(outcome.messages[0].second.size(), 32767u);
   EXPECT_TRUE(Listing("out").empty());
 }
 
