@@ -251,13 +251,13 @@ TEST_F(EndToEnd, TagsShowsTheValuesAfterTheBatchFileAndTheValuatedOnes) {
   </Output>)");
   Outcome o = Run("tags '" + Native("batch.xml") + "' --json", false);
   ASSERT_EQ(o.exitCode, 0) << o.err;
-  json j = json::parse(o.out);
-  const json& tags = j["output"]["tags"];
+  nlohmann::ordered_json j = nlohmann::ordered_json::parse(o.out);  // keeps the listed order
+  const nlohmann::ordered_json& tags = j["output"]["tags"];
   ASSERT_EQ(tags.size(), 16u);
   EXPECT_EQ(tags.begin().key(), "Rename_scope");
-  EXPECT_EQ(tags["File_replace"], json::array({"Yes"}));
+  EXPECT_EQ(tags["File_replace"], nlohmann::ordered_json::array({"Yes"}));
   EXPECT_EQ(tags["Directory_mapping"][0], "IN=C:\\src\\parts OUT=D:\\released\\parts RES=p");
-  const json& valuated = j["output"]["valuated"];
+  const nlohmann::ordered_json& valuated = j["output"]["valuated"];
   EXPECT_NE(std::find(valuated.begin(), valuated.end(), "File_replace"), valuated.end());
   EXPECT_TRUE(j.contains("input"));
 }
