@@ -51,6 +51,8 @@ struct BadFile {
   const char* expected;  // part of the message, line included
 };
 
+void PrintTo(const BadFile& iCase, std::ostream* oOut) { *oOut << '"' << iCase.expected << '"'; }
+
 class BatchFileErrors : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(BatchFileErrors, NameTheLineAndTheFault) {
