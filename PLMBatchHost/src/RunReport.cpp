@@ -15,6 +15,9 @@ std::string OneLine(std::string iText) {
   return iText;
 }
 
+// The first line of a refusal entry: the catalog message that says why.
+std::string Why(const std::string& iEntry) { return OneLine(iEntry.substr(0, iEntry.find('\n'))); }
+
 std::string Reason(const DocumentResult& iDoc) {
   if (!iDoc.opened)
     return OneLine(iDoc.openReport.empty() ? "the document could not be opened" : iDoc.openReport);
@@ -53,7 +56,7 @@ void PrintAdmission(const RunResult& iResult, std::ostream& oOut) {
     if (c.verdict == 0) {
       oOut << "accepted     " << c.display << "\n";
     } else {
-      oOut << "refused      " << c.display << ": " << OneLine(c.message) << "\n";
+      oOut << "refused      " << c.display << ": " << Why(c.message) << "\n";
     }
   }
 }
@@ -62,7 +65,7 @@ void PrintRun(const RunResult& iResult, bool iQuiet, std::ostream& oOut) {
   const char* would = iResult.dryRun ? "would write  " : "written      ";
   if (!iQuiet) {
     for (const CandidateResult& c : iResult.candidates)
-      if (c.verdict != 0) oOut << "refused      " << c.display << ": " << OneLine(c.message) << "\n";
+      if (c.verdict != 0) oOut << "refused      " << c.display << ": " << Why(c.message) << "\n";
     for (const DocumentResult& d : iResult.documents) {
       switch (d.opened ? d.outcome : SaveOutcome::Failed) {
         case SaveOutcome::Written:
