@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PLMBatchProviderFileAdapter.h"
+#include "TraceCapture.h"
 #include "VELBatchContext.h"
 #include "VELCatalogs.h"
 #include "VELDocument.h"
@@ -51,17 +52,14 @@ VELDocument* AsDocument(const VELBaseUnknown_var& iHandle) {
 
 class OpeningTest : public VELTempDirTest {
  protected:
+  TraceCapture trace;  // the trace goes to its buffer for the whole test
   void SetUp() override {
     VELTempDirTest::SetUp();
     ASSERT_EQ(provider.SetBatchContext(&context), S_OK);
-    BatchTrace.SendToBuffer();
-    BatchTrace.SetActive(true);
+    trace.Take();  // the lines of the set-up are not the test's
   }
   void TearDown() override {
     VELDocumentServices::CloseAll();
-    BatchTrace.SetActive(false);
-    BatchTrace.TakeBuffer();
-    BatchTrace.SendToStandardError();
     VELTempDirTest::TearDown();
   }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PLMBatchProviderFileAdapter.h"
+#include "TraceCapture.h"
 #include "VELBaseUnknown_var.h"
 #include "VELCatalogs.h"
 #include "VELDocument.h"
@@ -45,23 +46,7 @@ inline void SetTag(PLMBatchProviderFileAdapter& ioProvider, const std::string& i
   ioProvider.SetParameterValue(VELUnicodeString(std::string_view(iTag)), values, nullptr);
 }
 
-// Switches the trace on into its buffer for the life of the object; Take() gives the lines so far.
-class TraceCapture {
- public:
-  TraceCapture() {
-    BatchTrace.SendToBuffer();
-    BatchTrace.TakeBuffer();
-    BatchTrace.SetActive(true);
-  }
-  ~TraceCapture() {
-    BatchTrace.SetActive(false);
-    BatchTrace.TakeBuffer();
-    BatchTrace.SendToStandardError();
-  }
-  TraceCapture(const TraceCapture&) = delete;
-  TraceCapture& operator=(const TraceCapture&) = delete;
-  std::vector<std::string> Take() { return BatchTrace.TakeBuffer(); }
-};
+using ::TraceCapture;
 
 // True when some line of iLines is exactly iLine.
 inline bool HasLine(const std::vector<std::string>& iLines, const std::string& iLine) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PLMBatchProviderFileAdapter.h"
+#include "TraceCapture.h"
 #include "VELComponentAllocator.h"
 #include "VELListValVELUnicodeString.h"
 #include "VELOMModule.h"
@@ -91,23 +92,7 @@ struct HookAccess : PLMBatchProviderFileAdapter {
   }
 };
 
-// Switches the trace on into its buffer for the life of the object; Take() gives the lines so far.
-class TraceCapture {
- public:
-  TraceCapture() {
-    BatchTrace.SendToBuffer();
-    BatchTrace.TakeBuffer();
-    BatchTrace.SetActive(true);
-  }
-  ~TraceCapture() {
-    BatchTrace.SetActive(false);
-    BatchTrace.TakeBuffer();
-    BatchTrace.SendToStandardError();
-  }
-  TraceCapture(const TraceCapture&) = delete;
-  TraceCapture& operator=(const TraceCapture&) = delete;
-  std::vector<std::string> Take() { return BatchTrace.TakeBuffer(); }
-};
+using ::TraceCapture;
 
 // The next iCount component allocations after iSkip successful ones fail, until the scope ends.
 class AllocatorFailures {

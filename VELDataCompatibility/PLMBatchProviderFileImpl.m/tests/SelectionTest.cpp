@@ -8,6 +8,7 @@
 
 #include "PLMBatchErrorServices.h"
 #include "PLMBatchProviderFileAdapter.h"
+#include "TraceCapture.h"
 #include "VELBatchContext.h"
 #include "VELCatalogs.h"
 #include "VELErrorManager.h"
@@ -55,6 +56,7 @@ std::vector<std::string> Strings(const VELListValVELUnicodeString& iList) {
 
 class SelectionTest : public VELTempDirTest {
  protected:
+  TraceCapture trace;  // the trace goes to its buffer for the whole test
   void SetUp() override {
     VELTempDirTest::SetUp();
     ui = new CountingUI;
@@ -62,11 +64,10 @@ class SelectionTest : public VELTempDirTest {
     provider = new SelectingProvider(ui);
     ASSERT_NE(provider, nullptr);
     ASSERT_EQ(provider->SetBatchContext(&context), S_OK);
-    BatchTrace.SendToBuffer();
-    BatchTrace.SetActive(true);
     environment = VELBaseUnknown_var::Adopt(VELDocEnvManager::GetEnvironment("File"));
     ASSERT_TRUE(environment);
     environmentReferences = environment->GetRefCount();
+    trace.Take();  // the lines of the set-up are not the test's
   }
   void TearDown() override {
     // Every operation gave back the reference it took on the environment.
@@ -76,9 +77,6 @@ class SelectionTest : public VELTempDirTest {
     environment = VELBaseUnknown_var();
     if (provider != nullptr) provider->Release();
     if (ui != nullptr) ui->Release();
-    BatchTrace.SetActive(false);
-    BatchTrace.TakeBuffer();
-    BatchTrace.SendToStandardError();
     VELTempDirTest::TearDown();
   }
 

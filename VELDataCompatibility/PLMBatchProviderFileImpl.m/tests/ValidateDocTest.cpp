@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PLMBatchProviderFileAdapter.h"
+#include "TraceCapture.h"
 #include "VELBatchContext.h"
 #include "VELCatalogs.h"
 #include "VELDocumentServices.h"
@@ -76,10 +77,9 @@ const char* const kMarker = "\n.........................";
 
 class ValidateDocTest : public VELTempDirTest {
  protected:
+  TraceCapture trace;  // the trace goes to its buffer for the whole test
   void SetUp() override {
     VELTempDirTest::SetUp();
-    BatchTrace.SendToBuffer();
-    BatchTrace.SetActive(true);
     ASSERT_EQ(provider.SetBatchContext(&context), S_OK);
     BatchTrace.TakeBuffer();
   }
@@ -87,9 +87,6 @@ class ValidateDocTest : public VELTempDirTest {
     velos::testing::ClearFaults();
     VELDocumentServices::CloseAll();
     VELDocumentTypes::Clear();
-    BatchTrace.SetActive(false);
-    BatchTrace.TakeBuffer();
-    BatchTrace.SendToStandardError();
     VELTempDirTest::TearDown();
   }
 
