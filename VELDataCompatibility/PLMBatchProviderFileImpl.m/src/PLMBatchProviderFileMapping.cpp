@@ -2,6 +2,7 @@
 // the lookup of a document's receiving directory and the level-by-level creation of a target directory.
 #include "PLMBatchInfraServices.h"
 #include "PLMBatchProviderFileAdapter.h"
+#include "PLMBatchProviderFileMappingLines.h"
 #include "VELPath.h"
 #include "VELToken.h"
 #include "VELTrace.h"
@@ -10,8 +11,6 @@ namespace {
 
 const VELUnicodeString kOutSeparator(" OUT=");
 const VELUnicodeString kResSeparator(" RES=");
-constexpr int kKeyLength = 3;        // "IN="
-constexpr int kSeparatorLength = 5;  // " OUT=" and " RES="
 
 }  // namespace
 
@@ -23,30 +22,7 @@ VELUnicodeString PLMBatchProviderFileAdapter::BuildMappingDirInfo(VELUnicodeStri
 void PLMBatchProviderFileAdapter::SplitMappingDirInfo(VELUnicodeString iLine, VELUnicodeString& oIn,
                                                       VELUnicodeString& oOut, VELUnicodeString& oRes) {
   if (BatchTrace.IsActive()) BatchTraceEnter("Split Line<%s>", iLine.ConvertToChar());
-  const int length = iLine.GetLengthInChar();
-  const int outAt = iLine.SearchSubString(kOutSeparator, 0, 1);
-  const int resAt = iLine.SearchSubString(kResSeparator, 0, 1);
-
-  // Each value runs from its separator to the next separator found after it, or to the end of the line.
-  // For a line in the usual order this is IN up to " OUT=", OUT up to " RES=" and RES to the end; a line
-  // that lacks a separator, or has them in the other order, still gives three values.
-  const auto valueEnd = [&](int iFrom) {
-    int end = length;
-    if (outAt >= iFrom && outAt < end) end = outAt;
-    if (resAt >= iFrom && resAt < end) end = resAt;
-    return end;
-  };
-  // The key "IN=" is skipped without being looked at.
-  oIn = iLine.SubString(kKeyLength, valueEnd(0) - kKeyLength);
-  oOut = VELUnicodeString();
-  if (outAt >= 0)
-    oOut = iLine.SubString(outAt + kSeparatorLength,
-                           valueEnd(outAt + kSeparatorLength) - outAt - kSeparatorLength);
-  oRes = VELUnicodeString();
-  if (resAt >= 0)
-    oRes = iLine.SubString(resAt + kSeparatorLength,
-                           valueEnd(resAt + kSeparatorLength) - resAt - kSeparatorLength);
-
+  plmbatchfile::SplitMappingLine(iLine, oIn, oOut, oRes);
   if (oOut.IsEmpty() == 0 && oRes.IsEmpty() == 0) {
     if (BatchTrace.IsActive()) BatchTraceLeave("Split OK Line<%s>", iLine.ConvertToChar());
   } else {
@@ -85,9 +61,22 @@ VELUnicodeString PLMBatchProviderFileAdapter::getAndCreateTargetDir(VELUnicodeSt
   // The last line for the document's own directory wins; with "KeepFileTree" a line whose target cannot be
   // created gives way to the next earlier one. Parent directories never match.
   const bool createTarget = _keepFileTree.Compare("Yes") == 2;
-  for (int index = _directoryMapping.Size(); index >= 1; --index) {
+  const VELListValVELUnicodeString& lines = _directoryMapping;  // read only: the list keeps its indexes
+  if (!BatchTrace.IsActive()) {
+    // The same lines in the same order, found through the index instead of splitting every line.
+    const plmbatchfile::MappingIndex& index = lines.GetIndex<plmbatchfile::MappingIndex>();
+    if (const std::vector<int>* matching = index.LinesOf(directory)) {
+      for (auto position = matching->rbegin(); position != matching->rend(); ++position) {
+        VELUnicodeString out = index.OutOf(*position);
+        if (createTarget && CreateDirectoryRecursive(out) != 1) continue;
+        return out;
+      }
+    }
+    return VELUnicodeString();
+  }
+  for (int index = lines.Size(); index >= 1; --index) {
     VELUnicodeString in, out, res;
-    SplitMappingDirInfo(_directoryMapping[index], in, out, res);
+    SplitMappingDirInfo(lines[index], in, out, res);
     if (directory.Compare(in) != 2) continue;
     if (createTarget && CreateDirectoryRecursive(out) != 1) continue;
     if (BatchTrace.IsActive()) BatchTraceLeave("File:getAndCreateTargetDir -> <%s>", out.ConvertToChar());
