@@ -125,8 +125,10 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
 
   // With "ifExist" the new name is used only when a writable file of the current name is there.
   int state = 0;
-  plmbatchfile::CheckFileIn(targetDir, sourceName, state);
-  if (_renameScope.Compare("ifExist") == 2 && state != 1) newName = sourceName;
+  if (_renameScope.Compare("ifExist") == 2) {
+    plmbatchfile::CheckFileIn(targetDir, sourceName, state);
+    if (state != 1) newName = sourceName;
+  }
 
   // The file bearing the current name is backed up before anything may replace it.
   const bool replacing = _fileReplace == "Yes";
