@@ -71,9 +71,15 @@ struct EntryInfo {
   std::uint64_t device = 0, inode = 0;  // identity of the file, for "same file" tests
 };
 
-// One stat-family call (plus access checks); follows symbolic links. A missing entry is success with
-// kind None; a path that cannot be translated or an I/O error is a failure.
-VEL_OS_EXPORT Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info);
+// The access checks that GetEntryInfo makes besides its stat. Each costs a system call, so a caller that
+// needs only the kind (or the owner's write bit) asks for none. The caller fields of a check not made
+// stay false.
+enum class AccessChecks { None, Read, Write, ReadWrite };
+
+// One stat-family call (plus the access checks asked for); follows symbolic links. A missing entry is
+// success with kind None; a path that cannot be translated or an I/O error is a failure.
+VEL_OS_EXPORT Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info,
+                                  AccessChecks checks = AccessChecks::ReadWrite);
 
 struct DirectoryEntry {
   std::string name;           // the native name, as UTF-8 (shown as it is when it is not translatable)

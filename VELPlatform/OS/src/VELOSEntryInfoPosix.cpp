@@ -1,4 +1,4 @@
-// What is at a path: one stat() that follows links, plus the caller's access checks.
+// What is at a path: one stat() that follows links, plus the caller's access checks that are asked for.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 
 namespace velos {
 
-Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info) {
+Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks checks) {
   info = EntryInfo{};
   std::string native;
   Status status = ToNative(windowsPath, native);
@@ -33,9 +33,13 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info) {
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.inode = static_cast<std::uint64_t>(st.st_ino);
   info.ownerWritable = (st.st_mode & S_IWUSR) != 0;
-  info.callerReadable = sys::MayAccess(native.c_str(), R_OK);
+  if (checks == AccessChecks::Read || checks == AccessChecks::ReadWrite) {
+    info.callerReadable = sys::MayAccess(native.c_str(), R_OK);
+  }
   // A file without its owner's write bit is read-only for everyone, as on Windows, even for root.
-  info.callerWritable = info.ownerWritable && sys::MayAccess(native.c_str(), W_OK);
+  if (checks == AccessChecks::Write || checks == AccessChecks::ReadWrite) {
+    info.callerWritable = info.ownerWritable && sys::MayAccess(native.c_str(), W_OK);
+  }
   return Status::Ok();
 }
 

@@ -7,7 +7,9 @@ HRESULT PLMBatchInfraServices::CheckIfFile(const VELUnicodeString& iPath, int& o
                                            int /*iReserved*/) {
   oState = 0;
   velos::EntryInfo info;
-  const velos::Status status = velos::GetEntryInfo(iPath.ToUtf8(), info);
+  // Only mode 2 looks at the caller's write access.
+  const velos::Status status = velos::GetEntryInfo(
+      iPath.ToUtf8(), info, iMode == 2 ? velos::AccessChecks::Write : velos::AccessChecks::None);
   if (!status.ok()) {
     PLMBatchRecordFailure(status.message);
     return E_FAIL;
@@ -24,7 +26,7 @@ HRESULT PLMBatchInfraServices::CheckIfFile(const VELUnicodeString& iPath, int& o
 
 int PLMBatchInfraServices::CheckIfDirectory(const VELUnicodeString& iPath) {
   velos::EntryInfo info;
-  const velos::Status status = velos::GetEntryInfo(iPath.ToUtf8(), info);
+  const velos::Status status = velos::GetEntryInfo(iPath.ToUtf8(), info, velos::AccessChecks::Write);
   if (!status.ok()) {
     PLMBatchRecordFailure(status.message);
     return 1;

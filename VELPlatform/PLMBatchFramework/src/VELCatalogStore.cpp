@@ -31,7 +31,8 @@ bool IsDirectory(const std::string& iNativeFolder) {
   std::string windows;
   if (!velos::FromNative(iNativeFolder, windows).ok()) return false;
   velos::EntryInfo info;
-  return velos::GetEntryInfo(windows, info).ok() && info.kind == velos::EntryKind::Directory;
+  return velos::GetEntryInfo(windows, info, velos::AccessChecks::None).ok() &&
+         info.kind == velos::EntryKind::Directory;
 }
 
 }  // namespace

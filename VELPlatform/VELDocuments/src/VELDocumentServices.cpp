@@ -11,7 +11,7 @@ HRESULT VELDocumentServices::Open(VELIDocId* iDocId, VELDocument*& oDocument, un
 
   // The file is looked at on every opening, so that a file gone since an earlier opening is noticed.
   velos::EntryInfo info;
-  if (!velos::GetEntryInfo(text.ToUtf8(), info).ok()) return E_FAIL;
+  if (!velos::GetEntryInfo(text.ToUtf8(), info, velos::AccessChecks::Read).ok()) return E_FAIL;
   if (info.kind != velos::EntryKind::Regular || !info.callerReadable) return E_FAIL;
 
   return VELDocumentSession::Get().FindOrAdd(text, iDocId, oDocument);

@@ -24,8 +24,13 @@ HRESULT VELFileDescriptor::GetAccessRight(int iMode, VELLibStatus& oStatus) {
     return E_INVALIDARG;
   }
   // Asked afresh each time: rights may have changed since the descriptor was made.
+  const velos::AccessChecks checks = iMode == kReadAccess    ? velos::AccessChecks::Read
+                                     : iMode == kWriteAccess ? velos::AccessChecks::Write
+                                                             : velos::AccessChecks::ReadWrite;
   velos::EntryInfo info;
-  if (!velos::GetEntryInfo(_path.ToUtf8(), info).ok() || info.kind == velos::EntryKind::None) return E_FAIL;
+  if (!velos::GetEntryInfo(_path.ToUtf8(), info, checks).ok() || info.kind == velos::EntryKind::None) {
+    return E_FAIL;
+  }
   const bool readOk = (iMode & kReadAccess) == 0 || info.callerReadable;
   const bool writeOk = (iMode & kWriteAccess) == 0 || (info.callerWritable && info.ownerWritable);
   oStatus = readOk && writeOk ? kGranted : kDenied;
@@ -50,7 +55,9 @@ HRESULT VELxPDMInternalDescriptor::CreateFileDescriptor(const VELUnicodeString& 
                                                         VELIFileDescriptor*& oDescriptor) {
   oDescriptor = nullptr;
   velos::EntryInfo info;
-  if (iPath.IsEmpty() || !velos::GetEntryInfo(iPath.ToUtf8(), info).ok()) return E_FAIL;
+  if (iPath.IsEmpty() || !velos::GetEntryInfo(iPath.ToUtf8(), info, velos::AccessChecks::None).ok()) {
+    return E_FAIL;
+  }
   if (info.kind != velos::EntryKind::Regular) return E_FAIL;
   oDescriptor = new VELFileDescriptor(iPath);
   return oDescriptor != nullptr ? S_OK : E_OUTOFMEMORY;
