@@ -2,6 +2,7 @@
 // of paths between the two forms. Z: is "/" until the host says otherwise.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <mutex>
@@ -103,6 +104,24 @@ Status NativeCurrentDirectory(std::string& out) {
   }
 }
 
+// True for a path already in canonical form that only ASCII names make up: an upper-case drive letter, ":\",
+// then components joined by single backslashes, none of them "." or "..", no "/" and no trailing
+// backslash. Such a path resolves to its own components, so the walk can be left out.
+bool IsPlainCanonical(std::string_view path) {
+  if (path.size() < 3 || path[0] < 'A' || path[0] > 'Z' || path[1] != ':' || path[2] != '\\') return false;
+  size_t start = 3;
+  for (size_t i = 3; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    if (c == '/' || c == '\0' || c >= 0x80) return false;
+    if (c != '\\') continue;
+    const std::string_view part = path.substr(start, i - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = i + 1;
+  }
+  const std::string_view last = path.substr(start);
+  return path.size() == 3 || !(last.empty() || last == "." || last == "..");
+}
+
 }  // namespace
 
 Status MapDrive(char letter, const std::string& root) {
@@ -126,6 +145,22 @@ void ResetDriveMap() {
 }
 
 Status ToNative(std::string_view windowsPath, std::string& native) {
+  if (IsPlainCanonical(windowsPath)) {
+    std::optional<std::string> root = TheDriveMap().RootOf(windowsPath[0]);
+    if (!root) {
+      return Failure(EINVAL, windowsPath,
+                     std::string("drive ") + windowsPath[0] + ": is not mapped to a folder");
+    }
+    std::string text = std::move(*root);
+    if (windowsPath.size() > 3) {
+      if (text.back() != '/') text += '/';
+      const size_t from = text.size();
+      text.append(windowsPath.substr(3));
+      std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\\', '/');
+    }
+    native = std::move(text);
+    return Status::Ok();
+  }
   WindowsPath resolved;
   Status status = ResolveWindowsPath(windowsPath, resolved);
   if (!status.ok()) return status;
