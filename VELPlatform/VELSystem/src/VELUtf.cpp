@@ -1,5 +1,6 @@
 #include "VELUtf.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velsystem {
@@ -59,10 +60,13 @@ LeadInfo Classify(std::uint8_t iLead) {
 }  // namespace
 
 std::u16string Utf8ToUtf16(std::string_view iUtf8) {
-  std::u16string out;
-  out.reserve(iUtf8.size());
   const std::size_t size = iUtf8.size();
+  // The leading ASCII run (all of a usual path or tag) is copied unit for unit, without classification.
   std::size_t i = 0;
+  while (i < size && static_cast<std::uint8_t>(iUtf8[i]) < 0x80) ++i;
+  std::u16string out(iUtf8.begin(), iUtf8.begin() + static_cast<std::ptrdiff_t>(i));
+  if (i == size) return out;
+  out.reserve(size);
   while (i < size) {
     const auto lead = static_cast<std::uint8_t>(iUtf8[i]);
     const LeadInfo info = Classify(lead);
@@ -101,10 +105,14 @@ std::u16string Utf8ToUtf16(std::string_view iUtf8) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view iUtf16) {
-  std::string out;
-  out.reserve(iUtf16.size());
   const std::size_t size = iUtf16.size();
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t ascii = 0;
+  while (ascii < size && iUtf16[ascii] < 0x80) ++ascii;
+  std::string out(ascii, '\0');
+  for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(iUtf16[i]);
+  if (ascii == size) return out;
+  out.reserve(size + size / 2);
+  for (std::size_t i = ascii; i < size; ++i) {
     const char16_t unit = iUtf16[i];
     if (!IsSurrogate(unit)) {
       AppendUtf8(out, unit);
