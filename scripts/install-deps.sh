@@ -6,7 +6,9 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev googletest libgmock-dev
   libicu-dev libpugixml-dev nlohmann-json3-dev libcli11-dev
+  libbenchmark-dev
   rsync
+  "$@"  # any more that the caller names (bench/run.sh: time, valgrind)
 )
 
 missing=()

@@ -1,0 +1,50 @@
+# Timing one run and counting the instructions of one (sourced by bench/run.sh).
+
+# measure SCENARIO LABEL ROUND COMMAND: runs COMMAND (split at blanks) once; unless ROUND is 0 (the warm-up)
+# appends "SCENARIO<TAB>LABEL<TAB>wall user sys peak-KiB" to $samples. A failing command stops everything.
+measure() {
+  local scenario=$1 label=$2 round=$3 start end user sys rss
+  local -a argv
+  read -ra argv <<<"$4"
+  start=$EPOCHREALTIME
+  if ! /usr/bin/time -f '%U %S %M' -o "$work/time.out" "${argv[@]}" >"$work/command.out" 2>&1; then
+    echo "bench/run.sh: $scenario, $label failed:" >&2
+    cat "$work/command.out" >&2
+    exit 1
+  fi
+  end=$EPOCHREALTIME
+  read -r user sys rss <"$work/time.out"
+  ((round == 0)) && return 0
+  printf '%s\t%s\t%s %s %s %s\n' "$scenario" "$label" \
+    "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')" "$user" "$sys" "$rss" >>"$samples"
+}
+
+# callgrind_count DIR [verbose]: the instructions (Ir) of one plmbatch run of tree A scaled down to 2,000
+# documents (20 folders of 100 files of 4 KiB). Prints the count; with "verbose" also the functions that
+# cost most, and keeps the profile.
+callgrind_count() {
+  local dir=$1 verbose=${2:-}
+  mkdir -p "$dir/src" "$dir/out/A"
+  make_tree "$dir/src/A" 20 100 4096
+  write_batch "$dir/batch.xml" "$dir/src" A "$dir/out" No
+  valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.out" \
+    "$plmbatch" run "$dir/batch.xml" --quiet --no-progress >"$dir/run.out" 2>"$dir/valgrind.out" || {
+    cat "$dir/run.out" "$dir/valgrind.out" >&2
+    exit 1
+  }
+  local found
+  found=$(find "$dir/out" -type f | wc -l)
+  ((found == 2000)) || { echo "bench/run.sh: the instruction-count run wrote $found files, not 2000" >&2; exit 1; }
+  local total
+  total=$(awk '/^(summary|totals):/ { print $2; exit }' "$dir/callgrind.out")
+  if [[ -n $verbose ]]; then
+    echo "Instructions (Ir) of one run of tree A scaled down to 2,000 documents: $total"
+    if command -v callgrind_annotate >/dev/null; then
+      callgrind_annotate --inclusive=no "$dir/callgrind.out" 2>/dev/null | sed -n '1,40p'
+    fi
+    cp "$dir/callgrind.out" "$repo/build/callgrind.plmbatch.out"
+    echo "Profile kept in build/callgrind.plmbatch.out (callgrind_annotate --inclusive=yes shows callers' totals)."
+  else
+    echo "$total"
+  fi
+}

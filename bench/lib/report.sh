@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Writes the Markdown report of a benchmark session to standard output.
+#   report.sh SAMPLES MICRO_CSV INSTRUCTIONS WORK_DIR "C_SIZES"
+set -euo pipefail
+samples=$1 micro_csv=$2 instructions=$3 work=$4 c_sizes=$5
+runs=$(awk -F'\t' '{ n[$1 FS $2]++ } END { for (k in n) { print n[k]; exit } }' "$samples")
+
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+fs=$(df -P -T "$work" | awk 'NR == 2 { print $2 }')
+mount_point=$(df -P "$work" | awk 'NR == 2 { print $7 }')
+
+# The median of each measure (wall user sys peak) of each scenario and contender, in the order first run:
+# "scenario<TAB>label<TAB>wall user sys peakKiB".
+medians=$(awk -F'\t' '
+  function median(list,    n, a, i, j, t) {
+    n = split(list, a, " ")
+    for (i = 2; i <= n; i++) { t = a[i]; for (j = i - 1; j >= 1 && a[j] + 0 > t + 0; j--) a[j + 1] = a[j]; a[j + 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  {
+    key = $1 FS $2
+    if (!(key in seen)) { seen[key] = 1; order[++count] = key }
+    split($3, m, " ")
+    for (i = 1; i <= 4; i++) values[key, i] = values[key, i] " " m[i]
+  }
+  END {
+    for (k = 1; k <= count; k++) {
+      key = order[k]
+      printf "%s\t%s %s %s %s\n", key, median(values[key, 1]), median(values[key, 2]), median(values[key, 3]), median(values[key, 4])
+    }
+  }' "$samples")
+
+# wall SCENARIO LABEL, peak SCENARIO LABEL: one median.
+measure_of() { awk -F'\t' -v s="$1" -v l="$2" -v f="$3" '$1 == s && $2 == l { split($3, m, " "); print m[f] }' <<<"$medians"; }
+wall() { measure_of "$1" "$2" 1; }
+peak() { measure_of "$1" "$2" 4; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+verdict() { awk -v r="$1" -v limit="$2" 'BEGIN { print (r != "n/a" && r <= limit) ? "met" : "**missed**" }'; }
+
+scenario_table() {
+  local scenario=$1 reference=$2
+  echo "| contender | wall (s) | user (s) | sys (s) | peak memory (MiB) | wall / $reference |"
+  echo "|---|---:|---:|---:|---:|---:|"
+  local base
+  base=$(wall "$scenario" "$reference")
+  awk -F'\t' -v s="$scenario" -v base="$base" '$1 == s {
+    split($3, m, " ")
+    printf "| `%s` | %.3f | %.2f | %.2f | %.1f | %.2f |\n", $2, m[1], m[2], m[3], m[4] / 1024, m[1] / base
+  }' <<<"$medians"
+}
+
+cat <<HEADER
+# Benchmark results
+
+Measured on $(date -u '+%Y-%m-%d %H:%M UTC') by \`bench/run.sh\`: $runs timed runs of each contender after one
+warm-up round, the contenders alternating (round-robin, the first one changing each round), each run into a fresh
+target after a \`sync\`, sources in the page cache. The figures are medians.
+
+**Machine:** $(nproc) cores (nproc), $cpu, $memory memory, temporary folder on $fs ($mount_point),
+Linux $(uname -r), $(cp --version | head -1), $(rsync --version | head -1 | awk '{ print $1, $2, $3 }').
+
+## Whole job
+
+plmbatch runs \`plmbatch run BATCH --quiet --no-progress\`, with one mapping line per source folder,
+\`KeepFileTree\` and \`File_replace\` on, renaming and trace off. Its times include reading the batch, listing the
+tree, admitting, opening and saving every document.
+
+### Tree A: 20,000 documents of 4 KiB in 200 folders
+
+$(scenario_table A "cp -r")
+
+### Tree B: 10 documents of 100 MiB
+
+$(scenario_table B "cp -r")
+
+### Tree A again, every target present (an older version), back-ups on
+
+plmbatch with \`File_replace\` and \`SaveBackUpData\` "Yes" (the old file is kept as \`<name>.DLC.<time stamp>\`).
+
+$(scenario_table "A, targets present, back-ups" "cp -r --backup=numbered")
+
+### Tree A in durable mode (each copy and its folder synced)
+
+$(scenario_table "A, durable" "rsync -a --fsync")
+
+### Tree C: scaling (1 KiB documents, 100 to a folder, one mapping line per folder)
+
+| documents | plmbatch wall (s) | plmbatch per document (µs) | plmbatch peak memory (MiB) | cp -r wall (s) | cp -r per document (µs) | plmbatch / cp -r |
+|---:|---:|---:|---:|---:|---:|---:|
+HEADER
+
+first="" last=""
+for n in $c_sizes; do
+  [[ -z $first ]] && first=$n
+  last=$n
+  pw=$(wall "C $n" plmbatch)
+  cw=$(wall "C $n" "cp -r")
+  awk -v n="$n" -v pw="$pw" -v cw="$cw" -v pk="$(peak "C $n" plmbatch)" 'BEGIN {
+    printf "| %d | %.3f | %.1f | %.1f | %.3f | %.1f | %.2f |\n", n, pw, pw / n * 1e6, pk / 1024, cw, cw / n * 1e6, pw / cw }'
+done
+
+# Growth of the time per document and memory per document between the smallest and the largest tree C.
+growth=$(awk -v a="$(wall "C $first" plmbatch)" -v b="$(wall "C $last" plmbatch)" -v na="$first" -v nb="$last" \
+  'BEGIN { printf "%.2f", (b / nb) / (a / na) }')
+bytes_per_doc=$(awk -v a="$(peak "C $first" plmbatch)" -v b="$(peak "C $last" plmbatch)" -v na="$first" -v nb="$last" \
+  'BEGIN { printf "%.0f", (b - a) * 1024 / (nb - na) }')
+# The names a document brings: its path as the batch reaches it (C:\C<n>\d0000\d0000_f000.model).
+name_bytes=$(printf 'C:\\C%s\\d0000\\d0000_f000.model' "$last" | wc -c)
+beyond=$((bytes_per_doc - name_bytes))
+
+cat <<SCALING
+
+From $first to $last documents the time per document grows by **${growth} ×**. Peak memory grows by
+**${bytes_per_doc} bytes per document**; a document's path is $name_bytes bytes, so **${beyond} bytes per
+document** beyond its name.
+SCALING
+
+# ---- Micro-benchmarks --------------------------------------------------------------------------------------
+micro_rows=""
+if [[ -s $micro_csv ]]; then
+  micro_rows=$(awk -F',' '
+    $1 ~ /_median"?$/ {
+      name = $1; gsub(/"/, "", name); sub(/_median$/, "", name)
+      unit = $5; gsub(/"/, "", unit)
+      t = $4 + 0
+      if (unit == "us") t *= 1000; else if (unit == "ms") t *= 1e6; else if (unit == "s") t *= 1e9
+      printf "%s\t%.1f\n", name, t
+    }' "$micro_csv")
+fi
+
+cat <<MICRO
+
+## Micro-benchmarks (one document's hot paths)
+
+\`build/default/bin/PLMBatchMicroBenchmarks\` (Google Benchmark), CPU time per call, median of 5 repetitions.
+The argument after \`/\` is the size: mapping lines, or paths in the accepted list.
+
+| benchmark | time per call (ns) |
+|---|---:|
+MICRO
+if [[ -n $micro_rows ]]; then
+  awk -F'\t' '{ printf "| `%s` | %.1f |\n", $1, $2 }' <<<"$micro_rows"
+else
+  echo "| (not built: libbenchmark-dev is missing) | |"
+fi
+
+# flatness BASE: time per call at the largest size over the smallest.
+flatness() {
+  awk -F'\t' -v base="$1" '
+    index($1, base "/") == 1 {
+      size = substr($1, length(base) + 2) + 0
+      if (min == "" || size < min) { min = size; tmin = $2 }
+      if (max == "" || size > max) { max = size; tmax = $2 }
+    }
+    END { if (tmin > 0) printf "%.2f", tmax / tmin; else print "n/a" }' <<<"$micro_rows"
+}
+
+a_cp=$(ratio "$(wall A plmbatch)" "$(wall A "cp -r")")
+a_rsync=$(ratio "$(wall A plmbatch)" "$(wall A "rsync -a")")
+b_cp=$(ratio "$(wall B plmbatch)" "$(wall B "cp -r")")
+backup=$(ratio "$(wall "A, targets present, back-ups" plmbatch)" "$(wall "A, targets present, back-ups" "rsync -a --backup")")
+durable=$(ratio "$(wall "A, durable" "plmbatch --durable")" "$(wall "A, durable" "rsync -a --fsync")")
+validate=$(flatness BM_ValidateDoc)
+duplicate=$(flatness BM_DuplicateFileName)
+mapping=$(flatness BM_GetAndCreateTargetDir)
+memory_ok=$(awk -v b="$beyond" 'BEGIN { print b < 1024 ? "met" : "**missed**" }')
+
+cat <<TARGETS
+
+## Targets
+
+| target | measured | limit | |
+|---|---:|---:|---|
+| tree A: plmbatch / \`cp -r\` | $a_cp | 1.3 | $(verdict "$a_cp" 1.3) |
+| tree A: plmbatch / \`rsync -a\` | $a_rsync | 1.0 | $(verdict "$a_rsync" 1.0) |
+| tree B: plmbatch / \`cp -r\` | $b_cp | 1.1 | $(verdict "$b_cp" 1.1) |
+| tree A, targets present, back-ups: plmbatch / \`rsync -a --backup\` | $backup | 1.0 | $(verdict "$backup" 1.0) |
+| tree A, durable: plmbatch / \`rsync -a --fsync\` | $durable | 1.0 | $(verdict "$durable" 1.0) |
+| tree C: time per document, $last over $first documents | $growth | 1.2 | $(verdict "$growth" 1.2) |
+| tree C: peak memory per document beyond its name (bytes) | $beyond | 1024 | $memory_ok |
+| \`ValidateDoc\`: time per call, 100,000 over 10 listed paths | $validate | 1.5 | $(verdict "$validate" 1.5) |
+| duplicate names: time per call, 100,000 over 10 listed paths | $duplicate | 1.5 | $(verdict "$duplicate" 1.5) |
+| \`getAndCreateTargetDir\`: time per call, 1,000 over 10 mapping lines | $mapping | 1.5 | $(verdict "$mapping" 1.5) |
+TARGETS
+
+if [[ -n $instructions ]]; then
+  cat <<COUNT
+
+## Instruction count
+
+One run of tree A scaled down to 2,000 documents under callgrind (\`bench/run.sh --callgrind\` repeats it and
+shows where the instructions go): **$(printf "%'d" "$instructions") instructions (Ir)**, user space only; this
+number does not drift with the load of the machine.
+COUNT
+fi

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Measures plmbatch side by side with cp and rsync on trees generated in a temporary folder, runs the
+# micro-benchmarks and the instruction count, and writes bench/RESULTS.md.
+#
+#   bench/run.sh [--runs N] [--skip-largest] [--no-micro] [--no-callgrind] [--tmp DIR] [--keep]
+#   bench/run.sh --callgrind        # only the instruction count of one scaled-down run of tree A
+#
+# Every contender of a scenario runs in turn, round after round (the first of each round changes), each
+# into a fresh empty target (or a fresh copy of the present targets), after a sync, with warm source
+# caches. Wall time comes from the shell clock, user and system time and peak memory from GNU time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$(pwd)
+
+runs=5
+skip_largest=0
+callgrind_only=0
+micro=1
+callgrind=1
+keep=0
+tmp_parent=${TMPDIR:-/tmp}
+
+usage() {
+  sed -n '5,6p' "$0" | sed 's/^#   //'
+  exit 64
+}
+while (($#)); do
+  case $1 in
+    --runs) runs=${2:?}; shift ;;
+    --skip-largest) skip_largest=1 ;;
+    --callgrind) callgrind_only=1 ;;
+    --no-micro) micro=0 ;;
+    --no-callgrind) callgrind=0 ;;
+    --tmp) tmp_parent=${2:?}; shift ;;
+    --keep) keep=1 ;;
+    -h | --help) usage ;;
+    *) echo "bench/run.sh: unknown option $1" >&2; usage ;;
+  esac
+  shift
+done
+[[ $runs =~ ^[1-9][0-9]*$ ]] || { echo "bench/run.sh: --runs needs a positive number" >&2; exit 64; }
+
+source bench/lib/trees.sh
+source bench/lib/measure.sh
+
+# ---- Build -------------------------------------------------------------------------------------------
+scripts/install-deps.sh time valgrind
+jobs=$(nproc)
+((jobs > 8)) && jobs=8
+cmake --preset default >/dev/null
+targets=(plmbatch PLMBatchProviderFileImpl)
+build=build/default
+micro_binary=$build/bin/PLMBatchMicroBenchmarks
+if ((micro && !callgrind_only)) && grep -q PLMBatchMicroBenchmarks "$build/build.ninja"; then
+  targets+=(PLMBatchMicroBenchmarks)
+else
+  micro=0
+fi
+cmake --build "$build" --target "${targets[@]}" -j "$jobs"
+plmbatch=$repo/$build/bin/plmbatch
+
+work=$(mktemp -d "$tmp_parent/plmbatch-bench.XXXXXX")
+cleanup() {
+  if ((keep)); then echo "Kept $work"; else chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"; fi
+}
+trap cleanup EXIT
+src=$work/src
+out=$work/out
+mkdir -p "$src" "$out"
+
+if ((callgrind_only)); then
+  callgrind_count "$work/callgrind" verbose
+  exit 0
+fi
+
+# ---- Trees ---------------------------------------------------------------------------------------------
+echo "==== Generating the trees in $work"
+make_tree "$src/A" 200 100 4096
+make_tree "$src/B" 1 10 $((100 * 1024 * 1024))
+c_sizes=(2000 20000 200000)
+((skip_largest)) && c_sizes=(2000 20000)
+for n in "${c_sizes[@]}"; do make_tree "$src/C$n" $((n / 100)) 100 1024; done
+
+# A previous release of tree A: the same files, older, for the runs that find their targets present.
+cp -a "$src/A" "$work/A.previous"
+find "$work/A.previous" -type f -print0 | xargs -0 touch -d '2001-02-03 04:05:06'
+
+batches=$work/batches
+mkdir -p "$batches"
+write_batch "$batches/A.xml" "$src" A "$out" No
+write_batch "$batches/A-backup.xml" "$src" A "$out" Yes
+write_batch "$batches/B.xml" "$src" B "$out" No
+for n in "${c_sizes[@]}"; do write_batch "$batches/C$n.xml" "$src" "C$n" "$out" No; done
+
+samples=$work/samples.txt
+: >"$samples"
+
+# ---- Contenders ------------------------------------------------------------------------------------------
+# Each scenario lists "label|command|preparation|expected file count" entries; $T is the tree.
+# The preparation runs untimed before the command, in a fresh empty $out.
+present="cp -a $work/A.previous $out/A"
+prepare_plmbatch() { mkdir -p "$out/$1"; }
+
+run_scenario() {
+  local scenario=$1 tree=$2 expected=$3
+  shift 3
+  local -a entries=("$@")
+  local count=${#entries[@]} round i
+  echo "==== $scenario: ${count} contenders, $runs runs each"
+  # One warm-up round, not recorded.
+  for ((round = 0; round <= runs; round++)); do
+    for ((i = 0; i < count; i++)); do
+      local entry=${entries[$(((i + round) % count))]}
+      local label=${entry%%|*} rest=${entry#*|}
+      local prep=${rest%%|*} command=${rest#*|}
+      reset_target
+      if [[ -n $prep ]]; then eval "$prep"; fi
+      sync
+      measure "$scenario" "$label" "$round" "$command"
+      check_count "$scenario" "$label" "$expected"
+    done
+  done
+}
+
+pb="$plmbatch run"
+pbflags="--quiet --no-progress"
+run_scenario A A 20000 \
+  "plmbatch|prepare_plmbatch A|$pb $batches/A.xml $pbflags" \
+  "cp -r||cp -r $src/A $out/" \
+  "cp -r --reflink=auto||cp -r --reflink=auto $src/A $out/" \
+  "rsync -a||rsync -a $src/A $out/"
+run_scenario B B 10 \
+  "plmbatch|prepare_plmbatch B|$pb $batches/B.xml $pbflags" \
+  "cp -r||cp -r $src/B $out/" \
+  "cp -r --reflink=auto||cp -r --reflink=auto $src/B $out/" \
+  "rsync -a||rsync -a $src/B $out/"
+run_scenario "A, targets present, back-ups" A 40000 \
+  "plmbatch|$present|$pb $batches/A-backup.xml $pbflags" \
+  "cp -r --backup=numbered|$present|cp -r --backup=numbered $src/A $out/" \
+  "rsync -a --backup|$present|rsync -a --backup $src/A $out/"
+run_scenario "A, durable" A 20000 \
+  "plmbatch --durable|prepare_plmbatch A|$pb $batches/A.xml $pbflags --durable" \
+  "rsync -a --fsync||rsync -a --fsync $src/A $out/"
+for n in "${c_sizes[@]}"; do
+  run_scenario "C $n" "C$n" "$n" \
+    "plmbatch|prepare_plmbatch C$n|$pb $batches/C$n.xml $pbflags" \
+    "cp -r||cp -r $src/C$n $out/"
+done
+reset_target
+
+# ---- Micro-benchmarks and instruction count ------------------------------------------------------------------
+micro_csv=$work/micro.csv
+: >"$micro_csv"
+if ((micro)); then
+  echo "==== Micro-benchmarks"
+  "$micro_binary" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv >"$micro_csv"
+fi
+instructions=""
+if ((callgrind)) && command -v valgrind >/dev/null; then
+  instructions=$(callgrind_count "$work/callgrind")
+fi
+
+# ---- Report ----------------------------------------------------------------------------------------------------
+bench/lib/report.sh "$samples" "$micro_csv" "$instructions" "$work" "${c_sizes[*]}" >bench/RESULTS.md
+cat bench/RESULTS.md
