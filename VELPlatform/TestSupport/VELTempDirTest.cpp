@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -13,17 +14,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The path of a UTF-8 name: on Windows a narrow string would be taken in the ANSI code page.
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 // Gives the owner full rights on every folder below `path` (without following links), so that nothing
-// inside stops the removal.
+// inside stops the removal. On Windows a read-only file cannot be removed either.
 void MakeRemovable(const fs::path& path) {
   std::error_code error;
-  if (!fs::is_directory(fs::symlink_status(path, error))) return;
+  const fs::file_status status = fs::symlink_status(path, error);
+#if defined(_WIN32)
+  if (fs::is_regular_file(status))
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, error);
+#endif
+  if (!fs::is_directory(status)) return;
   fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, error);
   for (const auto& entry : fs::directory_iterator(path, error)) MakeRemovable(entry.path());
 }
 
 }  // namespace
 
+#if defined(_WIN32)
+// A fresh folder in the system's temporary folder (GetTempPathW), under a random name that no other
+// folder has: creating a folder fails where one exists.
+void VELTempDirTest::SetUp() {
+  std::error_code error;
+  const fs::path base = fs::temp_directory_path(error);
+  ASSERT_FALSE(error) << "no temporary folder: " << error.message();
+  std::random_device random;
+  for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
+    const fs::path folder = base / ("veltest-" + std::to_string(random()));
+    if (fs::create_directory(folder, error)) {
+      const std::u8string text = fs::absolute(folder, error).u8string();
+      root_.assign(text.begin(), text.end());
+    }
+  }
+  ASSERT_FALSE(root_.empty()) << "cannot create a temporary folder in " << base.string();
+}
+#else
 void VELTempDirTest::SetUp() {
   std::error_code error;
   fs::path base = fs::temp_directory_path(error);
@@ -36,17 +65,25 @@ void VELTempDirTest::SetUp() {
   root_ = fs::canonical(buffer.data(), error).string();
   if (error) root_ = buffer.data();
 }
+#endif
 
 void VELTempDirTest::TearDown() {
   if (root_.empty()) return;
-  MakeRemovable(root_);
+  MakeRemovable(PathOf(root_));
   std::error_code error;
-  fs::remove_all(root_, error);
+  fs::remove_all(PathOf(root_), error);
   EXPECT_FALSE(error) << "cannot remove " << root_ << ": " << error.message();
 }
 
 std::string VELTempDirTest::Native(const std::string& relative) const {
-  return relative.empty() ? root_ : root_ + "/" + relative;
+  if (relative.empty()) return root_;
+#if defined(_WIN32)
+  std::string native = root_ + "\\" + relative;
+  for (char& c : native) c = c == '/' ? '\\' : c;
+  return native;
+#else
+  return root_ + "/" + relative;
+#endif
 }
 
 std::string VELTempDirTest::Windows(const std::string& relative) const {
@@ -58,8 +95,8 @@ std::string VELTempDirTest::Windows(const std::string& relative) const {
 
 void VELTempDirTest::WriteFile(const std::string& relative, const std::string& content) {
   std::error_code ignored;
-  fs::create_directories(fs::path(Native(relative)).parent_path(), ignored);
-  std::ofstream out(Native(relative), std::ios::binary | std::ios::trunc);
+  fs::create_directories(PathOf(Native(relative)).parent_path(), ignored);
+  std::ofstream out(PathOf(Native(relative)), std::ios::binary | std::ios::trunc);
   ASSERT_TRUE(out) << "cannot create " << Native(relative);
   out << content;
   out.close();
@@ -67,7 +104,7 @@ void VELTempDirTest::WriteFile(const std::string& relative, const std::string& c
 }
 
 std::string VELTempDirTest::ReadFile(const std::string& relative) {
-  std::ifstream in(Native(relative), std::ios::binary);
+  std::ifstream in(PathOf(Native(relative)), std::ios::binary);
   EXPECT_TRUE(in) << "cannot open " << Native(relative);
   std::ostringstream content;
   content << in.rdbuf();
@@ -76,5 +113,5 @@ std::string VELTempDirTest::ReadFile(const std::string& relative) {
 
 bool VELTempDirTest::Exists(const std::string& relative) {
   std::error_code error;
-  return fs::exists(fs::symlink_status(Native(relative), error));
+  return fs::exists(fs::symlink_status(PathOf(Native(relative)), error));
 }

@@ -32,7 +32,8 @@ struct Status {
 // ---- Drive map and path translation --------------------------------------------------------------
 
 // Maps drive letter `letter` (A-Z, either case) to the native folder `root` (absolute). Z: is "/" until
-// redefined. Returns a failure for a letter out of range or a root that is not absolute.
+// redefined. Returns a failure for a letter out of range or a root that is not absolute. On Windows the
+// drive letters are the system's own: MapDrive always fails (ENOTSUP) and ResetDriveMap does nothing.
 VEL_OS_EXPORT Status MapDrive(char letter, const std::string& root);
 // Restores the default map (only Z: -> "/").
 VEL_OS_EXPORT void ResetDriveMap();
@@ -40,7 +41,9 @@ VEL_OS_EXPORT void ResetDriveMap();
 // Lexical canonical Windows form: absolute (a drive letter, a colon, a backslash), single backslashes,
 // "." and ".." resolved, no trailing backslash except on a drive root ("C:\"). Relative and root-relative
 // paths are resolved against the current directory. Does not touch the disk. Fails for an empty path and
-// for a UNC or device path ("\\server\share", "\\?\...").
+// for a UNC or device path ("\\server\share", "\\?\..."). On Windows the system resolves it
+// (GetFullPathNameW: the current directory of each drive, trailing dots and spaces dropped) and a reserved
+// device name ("NUL", "C:\x\CON") is refused as a device.
 VEL_OS_EXPORT Status CanonicalWindowsPath(std::string_view path, std::string& out);
 
 // Windows path (any form accepted above) -> native path. On Windows the native path is the canonical
@@ -82,9 +85,9 @@ VEL_OS_EXPORT Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info,
                                   AccessChecks checks = AccessChecks::ReadWrite);
 
 struct DirectoryEntry {
-  std::string name;           // the native name, as UTF-8 (shown as it is when it is not translatable)
+  std::string name;                  // the native name, as UTF-8 (shown as it is when it is not translatable)
   EntryKind kind = EntryKind::None;  // links are followed; a dangling link is Other
-  bool translatable = true;   // false when the name cannot be a Windows path component
+  bool translatable = true;          // false when the name cannot be a Windows path component
 };
 
 // The entries of a directory but "." and "..", sorted by name (byte order). Fails when the path cannot be
@@ -98,7 +101,7 @@ VEL_OS_EXPORT Status ListDirectory(std::string_view windowsDir, std::vector<Dire
 VEL_OS_EXPORT Status MakeDirectory(std::string_view windowsPath);
 
 struct CopyOptions {
-  bool durable = false;  // sync the copy before its rename and the directory after it
+  bool durable = false;    // sync the copy before its rename and the directory after it
   bool noReplace = false;  // refuse (EEXIST) when the target name is taken, with an exclusive primitive
 };
 
@@ -109,7 +112,10 @@ struct CopyOptions {
 // failure the temporary file is removed and the target is as it was. Copying a file onto itself (same
 // device and inode) succeeds and changes nothing. A symbolic link at the target name is replaced, never
 // followed. Both names must be safe components. Does nothing and succeeds in dry-run mode (after checking
-// that the source exists).
+// that the source exists). On Windows: the content goes through the large-buffer loop while the source is
+// held open against writers, the read-only attribute and the times of the source are kept, "the same file"
+// is the same volume and file index (so another letter case of the name is the file itself), a read-only
+// target is refused (EACCES), and `durable` flushes the copy and renames with write-through.
 VEL_OS_EXPORT Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
                               std::string_view dstName, const CopyOptions& options = {});
 
@@ -126,13 +132,16 @@ VEL_OS_EXPORT bool IsDryRun();
 
 // ---- Text -------------------------------------------------------------------------------------------
 
-// Unicode upper-casing and case folding of UTF-16 text (full mappings; the length may change).
+// Unicode upper-casing and case folding of UTF-16 text. On Linux ICU's full mappings (the length may change:
+// "ß" upper-cases to "SS"); on Windows the system's linguistic casing, one character for one ("ß" stays),
+// and folding as the lower case of the upper case, which is what Windows equates when it ignores case.
 VEL_OS_EXPORT std::u16string ToUpper(std::u16string_view text);
 VEL_OS_EXPORT std::u16string FoldCase(std::u16string_view text);
 
 // ---- Time -------------------------------------------------------------------------------------------
 
 VEL_OS_EXPORT std::int64_t Now();  // seconds since the epoch
+// In the time zone of the process (TZ on Linux; the system's on Windows). Zero fields out of range.
 VEL_OS_EXPORT std::tm LocalTime(std::int64_t secondsSinceEpoch);
 
 // ---- Process environment and modules --------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "VELOSCopyNames.h"
 #include "VELOSStatusText.h"
 #include "VELOSSyscalls.h"
 #include "VELOSTemporaries.h"
@@ -22,13 +23,6 @@ constexpr size_t kRangeChunk = size_t{1} << 30;
 // The errors with which an in-kernel copy says it cannot serve this pair of files.
 bool MeansUnsupported(int error) {
   return error == EXDEV || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
-}
-
-std::string Shown(std::string_view dir, std::string_view name) {
-  std::string shown(dir);
-  if (!shown.empty() && shown.back() != '\\' && shown.back() != '/') shown += '\\';
-  shown += name;
-  return shown;
 }
 
 // Removes the temporary file when the copy does not reach its rename.
@@ -60,7 +54,7 @@ Status WriteAll(int fd, const char* data, size_t size, std::string_view target) 
   return Status::Ok();
 }
 
-Status CopyByBuffer(int srcFd, int dstFd, std::string_view source, std::string_view target) {
+Status CopyByBuffer(int srcFd, int dstFd, std::string_view source, std::string_view target, off_t& written) {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferSize]);
   if (!buffer) return Failure(ENOMEM, target, "no memory for the copy buffer");
   for (;;) {
@@ -69,11 +63,15 @@ Status CopyByBuffer(int srcFd, int dstFd, std::string_view source, std::string_v
     if (n == 0) return Status::Ok();
     Status status = WriteAll(dstFd, buffer.get(), static_cast<size_t>(n), target);
     if (!status.ok()) return status;
+    written += n;
   }
 }
 
-// Fills the empty file dstFd with the content of srcFd by the fastest means that works here.
-Status CopyContent(int srcFd, int dstFd, off_t size, std::string_view source, std::string_view target) {
+// Fills the empty file dstFd with the content of srcFd by the fastest means that works here. `written` is
+// how many bytes the copy wrote, or -1 after a reflink (which writes none of its own).
+Status CopyContent(int srcFd, int dstFd, off_t size, std::string_view source, std::string_view target,
+                   off_t& written) {
+  written = -1;
   // A reflink shares the blocks; any refusal just means this file system or pair cannot do it.
   if (sys::CloneFile(dstFd, srcFd) == 0) return Status::Ok();
 
@@ -81,41 +79,38 @@ Status CopyContent(int srcFd, int dstFd, off_t size, std::string_view source, st
   for (;;) {
     const ssize_t n = sys::CopyRange(srcFd, &inOffset, dstFd, &outOffset, kRangeChunk);
     if (n > 0) continue;
+    written = outOffset;
     if (n == 0 && (inOffset > 0 || size == 0)) return Status::Ok();
     // Nothing copied yet: an unsupported pair, or a file system that answers 0 for content it has (as
     // /proc does); the loop below copies from the start of both files.
     if (inOffset == 0 && (n == 0 || MeansUnsupported(errno))) break;
     return ErrnoFailure(errno, target, "cannot copy the content");
   }
-  return CopyByBuffer(srcFd, dstFd, source, target);
+  written = 0;
+  return CopyByBuffer(srcFd, dstFd, source, target, written);
 }
 
-// `flags`: O_PATH where the directory only anchors names, O_RDONLY where it must also be synced.
+// Opens a directory (O_RDONLY where it must be synced).
 Status OpenDirectory(const std::string& native, std::string_view shown, int flags, UniqueFd& fd) {
   fd = UniqueFd(sys::OpenAt(AT_FDCWD, native.c_str(), flags | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return ErrnoFailure(errno, shown, "cannot open the directory");
   return Status::Ok();
 }
 
-Status OpenSource(int dirFd, std::string_view name, std::string_view shown, UniqueFd& fd, struct stat& st) {
-  // Non-blocking so that a FIFO at the name cannot hang the open; it is refused below.
-  fd = UniqueFd(sys::OpenAt(dirFd, std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+Status OpenSource(const std::string& path, std::string_view shown, UniqueFd& fd, struct stat& st) {
+  // Non-blocking so that a FIFO at the name cannot hang the open; it is refused below. The flag changes
+  // nothing for the regular files that are copied, so it stays set.
+  fd = UniqueFd(sys::OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) return ErrnoFailure(errno, shown, "cannot open the file to copy");
   if (sys::StatFd(fd.get(), &st) != 0) return ErrnoFailure(errno, shown, "cannot get its file information");
   if (S_ISDIR(st.st_mode)) return Failure(EISDIR, shown, "is a directory, not a file to copy");
   if (!S_ISREG(st.st_mode)) return Failure(EINVAL, shown, "is not a regular file");
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   return Status::Ok();
 }
 
-Status CheckName(std::string_view name, std::string_view dir) {
-  if (!IsSafeComponent(name)) {
-    return Failure(EINVAL, Shown(dir, name),
-                   "the file name must be one plain name (no separator, not . or ..)");
-  }
-  if (!IsValidUtf8(name)) return Failure(EINVAL, Shown(dir, name), "the file name is not valid UTF-8");
-  return Status::Ok();
+// The native path of a name in a native directory.
+std::string Joined(const std::string& dir, const std::string& name) {
+  return dir.back() == '/' ? dir + name : dir + '/' + name;
 }
 
 // Gives the complete temporary file the target's name: replacing what is there, or only if nothing is.
@@ -150,8 +145,8 @@ Status PutInPlace(int dirFd, TempFileGuard& temp, const std::string& name, bool 
 
 Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
                 std::string_view dstName, const CopyOptions& options) {
-  Status status = CheckName(srcName, srcDir);
-  if (status.ok()) status = CheckName(dstName, dstDir);
+  Status status = CheckCopyName(srcName, srcDir);
+  if (status.ok()) status = CheckCopyName(dstName, dstDir);
   std::string srcNative, dstNative;
   if (status.ok()) status = ToNative(srcDir, srcNative);
   if (status.ok()) status = ToNative(dstDir, dstNative);
@@ -160,45 +155,61 @@ Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_v
   const std::string target = Shown(dstDir, dstName);
   const std::string targetName(dstName);
 
-  UniqueFd srcDirFd, srcFd;
+  // Whole paths, not directory descriptors: each directory descriptor would cost an open and a close more.
+  UniqueFd srcFd;
   struct stat srcStat {};
-  status = OpenDirectory(srcNative, srcDir, O_PATH, srcDirFd);
-  if (status.ok()) status = OpenSource(srcDirFd.get(), srcName, source, srcFd, srcStat);
+  status = OpenSource(Joined(srcNative, std::string(srcName)), source, srcFd, srcStat);
   if (!status.ok() || IsDryRun()) return status;
 
+  // The directory must exist and be one (the temporary file is made in it); it is opened only to be synced.
   UniqueFd dstDirFd;
-  status = OpenDirectory(dstNative, dstDir, O_RDONLY, dstDirFd);
+  if (options.durable) {
+    status = OpenDirectory(dstNative, dstDir, O_RDONLY, dstDirFd);
+  } else {
+    struct stat st {};
+    if (sys::StatAt(AT_FDCWD, dstNative.c_str(), &st, 0) != 0) {
+      status = ErrnoFailure(errno, dstDir, "cannot open the directory");
+    } else if (!S_ISDIR(st.st_mode)) {
+      status = ErrnoFailure(ENOTDIR, dstDir, "cannot open the directory");
+    }
+  }
   if (!status.ok()) return status;
+  const std::string targetPath = Joined(dstNative, targetName);
 
   if (options.noReplace) {
     struct stat st {};
-    if (sys::StatAt(dstDirFd.get(), targetName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (sys::StatAt(AT_FDCWD, targetPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       return Failure(EEXIST, target, "already exists and is left as it is");
     }
   } else {
     // The target is the source itself (through ".", "..", a hard link or a symbolic link): nothing to do.
     struct stat st {};
-    if (sys::StatAt(dstDirFd.get(), targetName.c_str(), &st, 0) == 0 && st.st_dev == srcStat.st_dev &&
+    if (sys::StatAt(AT_FDCWD, targetPath.c_str(), &st, 0) == 0 && st.st_dev == srcStat.st_dev &&
         st.st_ino == srcStat.st_ino) {
       return Status::Ok();
     }
   }
 
   UniqueFd tempFd;
-  std::string tempName;
+  std::string tempPath;
   for (int attempt = 0; attempt < 16 && !tempFd.valid(); ++attempt) {
-    tempName = NewTempName();
-    tempFd = UniqueFd(sys::OpenAt(dstDirFd.get(), tempName.c_str(),
+    tempPath = Joined(dstNative, NewTempName());
+    tempFd = UniqueFd(sys::OpenAt(AT_FDCWD, tempPath.c_str(),
                                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!tempFd.valid() && errno != EEXIST) break;
   }
   if (!tempFd.valid()) return ErrnoFailure(errno, target, "cannot create a temporary file beside it");
-  TempFileGuard temp(dstDirFd.get(), tempName);
+  TempFileGuard temp(AT_FDCWD, tempPath);
 
-  status = CopyContent(srcFd.get(), tempFd.get(), srcStat.st_size, source, target);
+  off_t written = -1;
+  status = CopyContent(srcFd.get(), tempFd.get(), srcStat.st_size, source, target, written);
   if (!status.ok()) return status;
+  // What the copy wrote is the size of the temporary file; only a reflink needs to be asked.
   struct stat tempStat {};
-  if (sys::StatFd(tempFd.get(), &tempStat) != 0) return ErrnoFailure(errno, target, "cannot check the copy");
+  tempStat.st_size = written;
+  if (written < 0 && sys::StatFd(tempFd.get(), &tempStat) != 0) {
+    return ErrnoFailure(errno, target, "cannot check the copy");
+  }
   if (tempStat.st_size != srcStat.st_size) {
     return Failure(EIO, target, "the copy does not have the size of the source (did the source change?)");
   }
@@ -214,7 +225,7 @@ Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_v
   }
   if (tempFd.Close() != 0) return ErrnoFailure(errno, target, "cannot finish writing the copy");
 
-  status = PutInPlace(dstDirFd.get(), temp, targetName, options.noReplace, target);
+  status = PutInPlace(AT_FDCWD, temp, targetPath, options.noReplace, target);
   if (!status.ok()) return status;
   if (options.durable && sys::Sync(dstDirFd.get()) != 0) {
     return ErrnoFailure(errno, target, "the copy is in place but its directory could not be synced");

@@ -76,8 +76,13 @@ Status Failure(int code, std::string_view subject, std::string_view what) {
 
 Status ErrnoFailure(int error, std::string_view subject, std::string_view what) {
   char buffer[256];
+#if defined(_WIN32)
+  if (::strerror_s(buffer, sizeof buffer, error) != 0) buffer[0] = '\0';
+  const char* systemText = buffer;
+#else
   // GNU strerror_r: answers a pointer to the text, which may or may not be `buffer`.
   const char* systemText = ::strerror_r(error, buffer, sizeof buffer);
+#endif
   std::string sentence(what);
   sentence += ": ";
   sentence += systemText;

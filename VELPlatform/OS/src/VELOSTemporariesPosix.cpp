@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <climits>
 #include <cstdint>
 #include <ctime>
 #include <string_view>
@@ -19,8 +17,6 @@
 namespace velos {
 namespace {
 
-constexpr std::string_view kPrefix = ".plmbatch-tmp-";
-
 std::uint64_t RandomBits() {
   std::uint64_t bits = 0;
   if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof bits)) return bits;
@@ -30,37 +26,14 @@ std::uint64_t RandomBits() {
   return static_cast<std::uint64_t>(now.tv_sec) * 1000000007u + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-// The id of the process that made `name`, or 0 when `name` is not one of our temporary files.
-pid_t CreatorOf(std::string_view name) {
-  if (name.substr(0, kPrefix.size()) != kPrefix) return 0;
-  name.remove_prefix(kPrefix.size());
-  long pid = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
-  if (error != std::errc() || end == name.data() || end == name.data() + name.size() || *end != '-') return 0;
-  if (pid <= 0 || pid > INT_MAX) return 0;
-  return static_cast<pid_t>(pid);
-}
-
 bool ProcessIsGone(pid_t pid) {
   return ::kill(pid, 0) == -1 && errno == ESRCH;
 }
 
 }  // namespace
 
-const char* TempPrefix() {
-  return kPrefix.data();
-}
-
 std::string NewTempName() {
-  char random[17];
-  const std::uint64_t bits = RandomBits();
-  for (int i = 0; i < 16; ++i) random[i] = "0123456789abcdef"[(bits >> (4 * i)) & 0xF];
-  random[16] = '\0';
-  std::string name(kPrefix);
-  name += std::to_string(::getpid());
-  name += '-';
-  name += random;
-  return name;
+  return TempNameOf(static_cast<unsigned long>(::getpid()), RandomBits());
 }
 
 int RemoveStaleTemporaries(std::string_view windowsDir) {
@@ -75,8 +48,8 @@ int RemoveStaleTemporaries(std::string_view windowsDir) {
   }
   int removed = 0;
   while (const dirent* entry = ::readdir(dir.get())) {
-    const pid_t creator = CreatorOf(entry->d_name);
-    if (creator == 0 || !ProcessIsGone(creator)) continue;
+    const unsigned long creator = CreatorOf(entry->d_name);
+    if (creator == 0 || !ProcessIsGone(static_cast<pid_t>(creator))) continue;
     struct stat st {};
     if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     // In a dry run, count what would go but leave it.

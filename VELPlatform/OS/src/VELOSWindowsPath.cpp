@@ -5,7 +5,6 @@
 #include "VELOSStatusText.h"
 
 namespace velos {
-namespace {
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
@@ -19,7 +18,7 @@ char UpperDrive(char c) {
   return c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-void WalkAll(std::vector<std::string>& parts, std::string_view rest) {
+void WalkPath(std::vector<std::string>& parts, std::string_view rest) {
   size_t start = 0;
   for (size_t i = 0; i <= rest.size(); ++i) {
     if (i == rest.size() || IsSeparator(rest[i])) {
@@ -28,8 +27,6 @@ void WalkAll(std::vector<std::string>& parts, std::string_view rest) {
     }
   }
 }
-
-}  // namespace
 
 std::string WindowsPath::Text() const {
   std::string text{drive, ':', '\\'};
@@ -49,7 +46,7 @@ void WalkComponent(std::vector<std::string>& parts, std::string_view component) 
   parts.emplace_back(component);
 }
 
-Status ResolveWindowsPath(std::string_view path, WindowsPath& out) {
+Status CheckPathText(std::string_view path) {
   if (path.empty()) return Failure(EINVAL, "\"\"", "an empty path names no file");
   if (path.find('\0') != std::string_view::npos)
     return Failure(EINVAL, path, "the path holds a NUL character");
@@ -57,36 +54,6 @@ Status ResolveWindowsPath(std::string_view path, WindowsPath& out) {
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
     return Failure(EINVAL, path, "network (UNC) and device paths are not supported");
   }
-
-  // Where the walk starts: the root of a drive, or the current directory.
-  std::string_view rest = path;
-  WindowsPath base;
-  const bool hasDrive = path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':';
-  if (hasDrive && path.size() >= 3 && IsSeparator(path[2])) {
-    base.drive = UpperDrive(path[0]);
-    rest = path.substr(3);
-  } else {
-    std::string current;
-    Status status = CurrentDirectory(current);
-    if (!status.ok())
-      return Failure(EINVAL, path,
-                     "is relative, and the current directory cannot be used: " + status.message);
-    WindowsPath cwd;
-    cwd.drive = current[0];
-    WalkAll(cwd.parts, std::string_view(current).substr(3));
-    if (hasDrive) {
-      // "C:name": relative to the current directory when that is on drive C:, else to the root of C:.
-      base.drive = UpperDrive(path[0]);
-      if (base.drive == cwd.drive) base.parts = std::move(cwd.parts);
-      rest = path.substr(2);
-    } else if (IsSeparator(path[0])) {
-      base.drive = cwd.drive;  // "\name": the root of the current drive
-    } else {
-      base = std::move(cwd);
-    }
-  }
-  WalkAll(base.parts, rest);
-  out = std::move(base);
   return Status::Ok();
 }
 

@@ -20,8 +20,19 @@ struct WindowsPath {
 // root), anything else goes down.
 void WalkComponent(std::vector<std::string>& parts, std::string_view component);
 
+// Walks every component of `rest` ("/" or "\" as separators) into `parts`, as WalkComponent does.
+void WalkPath(std::vector<std::string>& parts, std::string_view rest);
+
+bool IsSeparator(char c);  // '\\' or '/'
+bool IsDriveLetter(char c);
+char UpperDrive(char c);  // 'c' -> 'C'
+
+// The checks every path gets before it is resolved: not empty, no NUL, valid UTF-8, not a UNC or device path.
+Status CheckPathText(std::string_view path);
+
 // Resolves a Windows path of any accepted form (absolute, drive-relative, root-relative, relative; "/" or "\"
-// as separators) into its canonical parts, taking CurrentDirectory() where the path is not absolute.
+// as separators) into its canonical parts, taking the current directory where the path is not absolute.
+// One implementation per back-end: lexical against CurrentDirectory() on POSIX, the system's own on Windows.
 Status ResolveWindowsPath(std::string_view path, WindowsPath& out);
 
 }  // namespace velos

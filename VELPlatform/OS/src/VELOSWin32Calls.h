@@ -1,0 +1,97 @@
+// The Win32 calls that the test seam can fail. Each asks the seam first and, when told to fail, answers the
+// injected code without calling the system; otherwise it makes the real call and answers its failure.
+#pragma once
+
+#include <string>
+
+#include "VELOSTestSeam.h"
+#include "VELOSWin32Error.h"
+#include "VELOSWin32Handle.h"
+
+namespace velos::win {
+
+using testing::Op;
+
+inline bool Injected(Op op, SysError& error) {
+  if (const int code = seam::Inject(op)) {
+    error = InjectedError(code);
+    return true;
+  }
+  return false;
+}
+
+// Every handle shares reading, writing and deleting with other openers unless `share` says otherwise, so
+// that looking at a file never stops another program from using it.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+inline SysError OpenFile(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                         UniqueHandle& out) {
+  SysError error;
+  if (Injected(Op::Open, error)) return error;
+  out = UniqueHandle(::CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr));
+  return out.valid() ? SysError{} : LastError();
+}
+
+inline SysError ReadSome(HANDLE file, void* buffer, DWORD size, DWORD& read) {
+  SysError error;
+  read = 0;
+  if (Injected(Op::Read, error)) return error;
+  return ::ReadFile(file, buffer, size, &read, nullptr) ? SysError{} : LastError();
+}
+
+inline SysError WriteSome(HANDLE file, const void* data, DWORD size, DWORD& written) {
+  SysError error;
+  written = 0;
+  if (Injected(Op::Write, error)) return error;
+  return ::WriteFile(file, data, size, &written, nullptr) ? SysError{} : LastError();
+}
+
+inline SysError Flush(HANDLE file) {
+  SysError error;
+  if (Injected(Op::Sync, error)) return error;
+  return ::FlushFileBuffers(file) ? SysError{} : LastError();
+}
+
+// MoveFileExW: MOVEFILE_REPLACE_EXISTING in `flags` replaces the target, its absence refuses an existing one.
+inline SysError Move(const std::wstring& from, const std::wstring& to, DWORD flags) {
+  SysError error;
+  if (Injected(Op::Rename, error)) return error;
+  return ::MoveFileExW(from.c_str(), to.c_str(), flags) ? SysError{} : LastError();
+}
+
+inline SysError MakeDir(const std::wstring& path) {
+  SysError error;
+  if (Injected(Op::MakeDir, error)) return error;
+  return ::CreateDirectoryW(path.c_str(), nullptr) ? SysError{} : LastError();
+}
+
+inline SysError StatHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
+  SysError error;
+  if (Injected(Op::Stat, error)) return error;
+  return ::GetFileInformationByHandle(file, &info) ? SysError{} : LastError();
+}
+
+// What is at `path`, links followed: the one stat-family call of the back-end. The handle asks for the
+// attributes only, which even a file that denies reading gives.
+inline SysError StatPath(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info, DWORD& fileType) {
+  SysError error;
+  if (Injected(Op::Stat, error)) return error;
+  UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return LastError();
+  if (!::GetFileInformationByHandle(file.get(), &info)) return LastError();
+  fileType = ::GetFileType(file.get());
+  return {};
+}
+
+// Whether the calling process may read (or write) the entry: an open that asks for exactly that right. A
+// directory is asked for listing (or adding a file), which are the same rights.
+inline bool MayAccess(const std::wstring& path, bool write) {
+  SysError error;
+  if (Injected(write ? Op::AccessWrite : Op::AccessRead, error)) return false;
+  UniqueHandle file(::CreateFileW(path.c_str(), write ? FILE_WRITE_DATA : FILE_READ_DATA, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return file.valid();
+}
+
+}  // namespace velos::win
