@@ -14,7 +14,9 @@
 #include "VELErrorManager.h"
 #include "VELIDocId.h"
 #include "VELListValVELBaseUnknown_var.h"
+#include "VELOS.h"
 #include "VELPath.h"
+#include "VELTrace.h"
 
 namespace plmbatch {
 namespace {
@@ -46,6 +48,36 @@ std::string MappingLineFor(const std::string& iLine, const BatchFile& iBatch) {
     return iLine;
   return "IN=" + ProviderFormOf(iLine.substr(3, out - 3), iBatch) +
          " OUT=" + ProviderFormOf(iLine.substr(out + 5, res - out - 5), iBatch) + iLine.substr(res);
+}
+
+// The folders the output side writes into: each mapping line's OUT, the default target folder and the
+// "\ PLMBATCH \" and "\ DEFAULT \" mapping directories, in the provider's form.
+std::vector<std::string> ReceivingDirectories(const BatchFile& iBatch, const VELBatchContext& iContext) {
+  std::vector<std::string> folders;
+  for (const TagSetting& tag : iBatch.output.tags) {
+    for (const std::string& written : tag.values) {
+      if (tag.name == "Default_TargetDir") folders.push_back(ProviderFormOf(written, iBatch));
+      if (tag.name != "Directory_mapping") continue;
+      const std::string line = MappingLineFor(written, iBatch);
+      const std::size_t out = line.find(" OUT="), res = line.find(" RES=");
+      if (out != std::string::npos && res != std::string::npos && res > out)
+        folders.push_back(line.substr(out + 5, res - out - 5));
+    }
+  }
+  for (const char* key : {"\\ PLMBATCH \\", "\\ DEFAULT \\"})
+    folders.push_back(Utf8(iContext.GetMappingDirectory(key)));
+  return folders;
+}
+
+// A batch killed during a copy leaves its temporary file beside the target; the next run over the same
+// folders removes those (only the reserved-prefix files of processes that are gone) before it writes.
+void RemoveStaleTemporaries(const BatchFile& iBatch, const VELBatchContext& iContext) {
+  for (const std::string& folder : ReceivingDirectories(iBatch, iContext)) {
+    if (folder.empty()) continue;
+    const int removed = velos::RemoveStaleTemporaries(folder);
+    if (removed > 0 && BatchTrace.IsActive())
+      BatchTraceLog("plmbatch: removed %d temporary files left in %s", removed, folder.c_str());
+  }
 }
 
 void ApplyTags(ProviderHandle& iProvider, const std::vector<TagSetting>& iTags, const BatchFile& iBatch) {
@@ -200,6 +232,7 @@ class BatchRunner {
     }
     ApplyTags(_output, _batch.output.tags, _batch);
     _output->SetProviderUI();
+    RemoveStaleTemporaries(_batch, _context);
 
     const int total = static_cast<int>(_result.documents.size());
     for (int i = 0; i < total; ++i) {
