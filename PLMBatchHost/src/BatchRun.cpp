@@ -103,6 +103,14 @@ std::vector<MessageRecord> TakeMessages() {
   return records;
 }
 
+// A failed copy's message (79) names the target only; the reason the disk layer gave goes beside it. It
+// was recorded by this document's copy or back-up, the last disk operation before the message.
+std::string CopyFailureOf(const std::vector<MessageRecord>& iMessages) {
+  for (const MessageRecord& m : iMessages)
+    if (m.number == 79) return Utf8(PLMBatchInfraServices::GetLastFailureReason());
+  return "";
+}
+
 std::optional<std::string> TargetOf(const std::vector<MessageRecord>& iMessages) {
   std::optional<std::string> target;
   for (const MessageRecord& m : iMessages)
@@ -275,6 +283,7 @@ class BatchRunner {
     ioDoc.saveReport = Utf8(report);
     ioDoc.messages = TakeMessages();
     ioDoc.target = TargetOf(ioDoc.messages);
+    ioDoc.copyFailure = CopyFailureOf(ioDoc.messages);
     bool written = false;
     for (const MessageRecord& m : ioDoc.messages) written = written || m.number == -104;
     ioDoc.outcome = FAILED(ioDoc.saveResult) || code > 0 ? SaveOutcome::Failed
@@ -325,6 +334,7 @@ class BatchRunner {
     if (ioDoc.outcome == SaveOutcome::NotAttempted) ioDoc.outcome = SaveOutcome::NotWritten;
     ioDoc.saveReport = Utf8(report);
     ioDoc.messages = TakeMessages();
+    ioDoc.copyFailure = CopyFailureOf(ioDoc.messages);
     VELUnLockDocument(static_cast<VELDocument*>(iDocument));
   }
 

@@ -43,6 +43,7 @@ struct DocumentResult {
   std::string saveReport;
   std::vector<MessageRecord> messages;
   std::optional<std::string> target;
+  std::string copyFailure;  // when the copy or back-up failed (79): what the disk layer said went wrong
   SaveOutcome outcome = SaveOutcome::NotAttempted;
 };
 

@@ -16,7 +16,9 @@ std::string OneLine(std::string iText) {
 }
 
 // The first line of a refusal entry: the catalog message that says why.
-std::string Why(const std::string& iEntry) { return OneLine(iEntry.substr(0, iEntry.find('\n'))); }
+std::string Why(const std::string& iEntry) {
+  return OneLine(iEntry.substr(0, iEntry.find('\n')));
+}
 
 std::string Reason(const DocumentResult& iDoc) {
   if (!iDoc.opened)
@@ -27,6 +29,7 @@ std::string Reason(const DocumentResult& iDoc) {
     reason += (reason.empty() ? "" : "; ") + OneLine(m.text);
   }
   if (reason.empty()) reason = OneLine(iDoc.saveReport);
+  if (!iDoc.copyFailure.empty()) reason += " (" + OneLine(iDoc.copyFailure) + ")";
   if (reason.empty() && FAILED(iDoc.saveResult))
     reason = "the provider answered " + HresultText(iDoc.saveResult);
   return reason;
@@ -140,6 +143,7 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
           {"report", d.saveReport},
           {"messages", messages},
           {"target", d.target ? nlohmann::ordered_json(*d.target) : nlohmann::ordered_json(nullptr)}};
+      if (!d.copyFailure.empty()) doc["save"]["copyFailure"] = d.copyFailure;
     } else {
       doc["save"] = nullptr;
     }
