@@ -194,8 +194,8 @@ Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_v
   std::string tempPath;
   for (int attempt = 0; attempt < 16 && !tempFd.valid(); ++attempt) {
     tempPath = Joined(dstNative, NewTempName());
-    tempFd = UniqueFd(sys::OpenAt(AT_FDCWD, tempPath.c_str(),
-                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    tempFd = UniqueFd(
+        sys::OpenAt(AT_FDCWD, tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!tempFd.valid() && errno != EEXIST) break;
   }
   if (!tempFd.valid()) return ErrnoFailure(errno, target, "cannot create a temporary file beside it");

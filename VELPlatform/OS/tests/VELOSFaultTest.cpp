@@ -41,7 +41,7 @@ TEST_F(VELOSFaultTest, FailedStepLeavesTheTargetAsItWas) {
     int code;
     bool namesSource = false;  // the message names the source rather than the target
   } cases[] = {
-      {"open of the temporary file", [] { FailNth(Op::Open, 4, ENOSPC); }, {}, ENOSPC},
+      {"open of the temporary file", [] { FailNth(Op::Open, 2, ENOSPC); }, {}, ENOSPC},  // after the source
       {"in-kernel copy", [] { FailNth(Op::CopyRange, 1, EIO, true); }, {}, EIO},
       {"read half way",
        [] {
