@@ -35,7 +35,8 @@ class VEL_BATCH_EXPORT PLMBatchInfraServices {
 
   // Copies srcDir\srcName to dstDir\dstName through the OS back-end's atomic copy (see VELOS.h: never a
   // half-written target, the target untouched on failure, onto itself a no-op). E_INVALIDARG for a name
-  // that is not one safe file-name component, E_FAIL for any other failure; the reason goes to the trace.
+  // that is not one safe file-name component or a target name that begins with the prefix reserved for
+  // temporary files (velos::TempPrefix()), E_FAIL for any other failure; the reason goes to the trace.
   static HRESULT CopyOneFileToDir(const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName,
                                   const VELUnicodeString& iDstDir, const VELUnicodeString& iDstName);
 

@@ -20,6 +20,11 @@ HRESULT Copy(const char* iOperation, const VELUnicodeString& iSrcDir, const VELU
     PLMBatchRecordFailure("\"" + bad +
                           "\" is not one file name (empty, \".\", \"..\", a separator or too long)");
     result = E_INVALIDARG;
+  } else if (dstName.rfind(velos::TempPrefix(), 0) == 0) {
+    // A file written under the reserved prefix would be taken for a killed copy's leftover and removed.
+    PLMBatchRecordFailure("\"" + dstName + "\" begins with " + velos::TempPrefix() +
+                          ", which is reserved for the temporary files of copies");
+    result = E_INVALIDARG;
   } else {
     velos::CopyOptions options;
     options.durable = gDurableCopies.load();
