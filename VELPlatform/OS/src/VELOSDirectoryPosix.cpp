@@ -1,4 +1,5 @@
-// Listing a directory: one readdir pass, then one stat per entry for its kind.
+// Listing a directory: one readdir pass; a stat only for the entries whose kind the directory does not tell
+// (links, which are followed, and file systems that give no type).
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -9,6 +10,21 @@
 #include "VELOSUniqueFd.h"
 
 namespace velos {
+namespace {
+
+EntryKind KindOf(const dirent& entry, const std::string& native, const std::string& name) {
+  if (entry.d_type == DT_REG) return EntryKind::Regular;
+  if (entry.d_type == DT_DIR) return EntryKind::Directory;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return EntryKind::Other;
+  struct stat st {};
+  const std::string full = native.back() == '/' ? native + name : native + "/" + name;
+  if (::stat(full.c_str(), &st) != 0) return EntryKind::Other;
+  if (S_ISREG(st.st_mode)) return EntryKind::Regular;
+  if (S_ISDIR(st.st_mode)) return EntryKind::Directory;
+  return EntryKind::Other;
+}
+
+}  // namespace
 
 Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& entries) {
   entries.clear();
@@ -24,17 +40,7 @@ Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& e
     DirectoryEntry entry;
     entry.name = name;
     entry.translatable = IsSafeComponent(name) && IsValidUtf8(name);
-    struct stat st {};
-    const std::string full = native.back() == '/' ? native + name : native + "/" + name;
-    if (::stat(full.c_str(), &st) != 0) {
-      entry.kind = EntryKind::Other;
-    } else if (S_ISREG(st.st_mode)) {
-      entry.kind = EntryKind::Regular;
-    } else if (S_ISDIR(st.st_mode)) {
-      entry.kind = EntryKind::Directory;
-    } else {
-      entry.kind = EntryKind::Other;
-    }
+    entry.kind = KindOf(*d, native, name);
     entries.push_back(std::move(entry));
     errno = 0;
   }
