@@ -161,19 +161,13 @@ Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_v
   status = OpenSource(Joined(srcNative, std::string(srcName)), source, srcFd, srcStat);
   if (!status.ok() || IsDryRun()) return status;
 
-  // The directory must exist and be one (the temporary file is made in it); it is opened only to be synced.
+  // The target directory is opened only to be synced; otherwise it is looked at only when the temporary
+  // file cannot be made in it, to say why.
   UniqueFd dstDirFd;
   if (options.durable) {
     status = OpenDirectory(dstNative, dstDir, O_RDONLY, dstDirFd);
-  } else {
-    struct stat st {};
-    if (sys::StatAt(AT_FDCWD, dstNative.c_str(), &st, 0) != 0) {
-      status = ErrnoFailure(errno, dstDir, "cannot open the directory");
-    } else if (!S_ISDIR(st.st_mode)) {
-      status = ErrnoFailure(ENOTDIR, dstDir, "cannot open the directory");
-    }
+    if (!status.ok()) return status;
   }
-  if (!status.ok()) return status;
   const std::string targetPath = Joined(dstNative, targetName);
 
   if (options.noReplace) {
@@ -198,7 +192,15 @@ Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_v
         sys::OpenAt(AT_FDCWD, tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!tempFd.valid() && errno != EEXIST) break;
   }
-  if (!tempFd.valid()) return ErrnoFailure(errno, target, "cannot create a temporary file beside it");
+  if (!tempFd.valid()) {
+    const int error = errno;
+    struct stat st {};
+    if (sys::StatAt(AT_FDCWD, dstNative.c_str(), &st, 0) != 0) {
+      return ErrnoFailure(errno, dstDir, "cannot open the directory");
+    }
+    if (!S_ISDIR(st.st_mode)) return ErrnoFailure(ENOTDIR, dstDir, "cannot open the directory");
+    return ErrnoFailure(error, target, "cannot create a temporary file beside it");
+  }
   TempFileGuard temp(AT_FDCWD, tempPath);
 
   off_t written = -1;
