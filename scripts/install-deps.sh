@@ -8,6 +8,7 @@ packages=(
   libicu-dev libpugixml-dev nlohmann-json3-dev libcli11-dev
   libbenchmark-dev
   rsync
+  clang-16 libclang-rt-16-dev  # the libFuzzer harnesses (the fuzz preset, scripts/fuzz.sh)
   "$@"  # any more that the caller names (bench/run.sh: time, valgrind)
 )
 

@@ -13,3 +13,7 @@ for preset in default asan; do
   echo "==== ${preset}: tests"
   ctest --preset "$preset" -j "$jobs"
 done
+
+# The libFuzzer harnesses, briefly (scripts/fuzz.sh SECONDS runs them longer).
+echo "==== fuzz: each harness for 10 s"
+scripts/fuzz.sh 10

@@ -1,0 +1,150 @@
+// kill -9 at random instants: the real plmbatch copies a few hundred files with replacing and back-ups on
+// and is killed at a random moment of its run. The invariants must hold on what it leaves; running the
+// same batch again must end with every target new, the back-ups left by the killed run unchanged, the old
+// content of every target in a back-up, and no temporary file.
+//
+// PLMBATCH_CRASH_TRIALS (default 4) sets the number of trials, PLMBATCH_CRASH_FILES (default 300) the
+// files per trial, PLMBATCH_CRASH_SEED the random seed (printed, to replay a trial).
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ReliabilityTree.h"
+#include "VELTempDirTest.h"
+
+extern char** environ;
+
+namespace reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+int Setting(const char* iName, int iDefault) {
+  const char* text = std::getenv(iName);
+  return text != nullptr && *text != '\0' ? std::atoi(text) : iDefault;
+}
+
+// Sizes from 1 KiB to 64 KiB, with one file in ten of 1 MiB so that kills land inside copies too.
+std::vector<TreeFile> ManyDocuments(int iCount, unsigned iSeed) {
+  std::mt19937 random(iSeed);
+  std::vector<TreeFile> files;
+  for (int i = 0; i < iCount; ++i) {
+    const std::size_t size = i % 10 == 0 ? 1024 * 1024 : 1024 + random() % (64 * 1024);
+    TreeFile file{i % 7 == 0 ? "drawings" : "parts", "F" + std::to_string(1000 + i) + ".model",
+                  Pattern(size, iSeed + 2 * static_cast<unsigned>(i)), std::nullopt};
+    // Two targets in three exist already (none in the folder the batch creates).
+    if (file.folder == "parts" && i % 3 != 0)
+      file.oldContent =
+          Pattern(size / 2 + static_cast<std::size_t>(i), iSeed + 2 * static_cast<unsigned>(i) + 1);
+    files.push_back(std::move(file));
+  }
+  return files;
+}
+
+// Starts plmbatch on the batch, its output thrown away.
+pid_t Start(const std::string& iBatch) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::string exe = PLMBATCH_EXE, run = "run", batch = iBatch, quiet = "--quiet",
+              noProgress = "--no-progress";
+  char* argv[] = {exe.data(), run.data(), batch.data(), quiet.data(), noProgress.data(), nullptr};
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, PLMBATCH_EXE, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return error == 0 ? pid : -1;
+}
+
+// Waits for the program; its exit code, or -1 when a signal ended it.
+int Wait(pid_t iPid) {
+  int status = 0;
+  while (::waitpid(iPid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class CrashTrials : public VELTempDirTest {};
+
+TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
+  const int trials = Setting("PLMBATCH_CRASH_TRIALS", 4);
+  const int count = Setting("PLMBATCH_CRASH_FILES", 300);
+  const unsigned seed = static_cast<unsigned>(
+      Setting("PLMBATCH_CRASH_SEED", static_cast<int>(std::random_device()() & 0x7fffffff)));
+  std::printf("[ figures  ] crash trials: %d of %d files, seed %u\n", trials, count, seed);
+  std::mt19937 random(seed);
+
+  // How long one whole run takes here, so that the kills spread over the run.
+  ReliabilityTree calibration(Native("calibration"), ManyDocuments(count, seed));
+  fs::create_directories(calibration.Root());
+  calibration.Create({});
+  const Clock::time_point start = Clock::now();
+  ASSERT_EQ(Wait(Start(calibration.BatchPath())), 0) << "the batch must run to its end undisturbed";
+  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  fs::remove_all(calibration.Root());
+
+  int survived = 0, beforeWriting = 0, whileWriting = 0, afterTheEnd = 0, temporariesLeft = 0;
+  for (int trial = 1; trial <= trials; ++trial) {
+    ReliabilityTree tree(Native("trial-" + std::to_string(trial)),
+                         ManyDocuments(count, seed + 7919u * trial));
+    fs::create_directories(tree.Root());
+    tree.Create({});
+    // Over the first three quarters of a whole run: later runs are a little faster than the first one.
+    const auto delay = std::chrono::microseconds(random() % static_cast<unsigned>(whole.count() * 3 / 4 + 1));
+    const std::string label = "trial " + std::to_string(trial) + " (killed after " +
+                              std::to_string(delay.count()) + " us of " + std::to_string(whole.count()) +
+                              "): ";
+
+    const pid_t pid = Start(tree.BatchPath());
+    ASSERT_GT(pid, 0) << "cannot start " << PLMBATCH_EXE;
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+    const bool killed = Wait(pid) < 0;
+    const int written = tree.NewTargets();
+    afterTheEnd += !killed;
+    beforeWriting += killed && written == 0;
+    whileWriting += killed && written > 0;
+
+    bool held = true;
+    for (const std::string& problem : tree.Problems(Moment::AfterKill)) {
+      ADD_FAILURE() << label << problem;
+      held = false;
+    }
+    temporariesLeft += tree.Temporaries();
+
+    // Again to the end: the back-ups the killed run made must stay as they are.
+    tree.RememberBackUps();
+    EXPECT_EQ(Wait(Start(tree.BatchPath())), 0) << label << "the second run must succeed";
+    for (const std::string& problem : tree.Problems(Moment::AfterRerun)) {
+      ADD_FAILURE() << label << "after the second run: " << problem;
+      held = false;
+    }
+    survived += held;
+    if (!held) break;  // keep the tree of the first failing trial for a look
+    fs::remove_all(tree.Root());
+  }
+  std::printf(
+      "[ figures  ] crash trials: %d of %d survived; killed before writing %d, while writing %d, "
+      "finished before the kill %d; %d temporary files left by the kills, removed by the next run\n",
+      survived, trials, beforeWriting, whileWriting, afterTheEnd, temporariesLeft);
+  EXPECT_EQ(survived, trials);
+}
+
+}  // namespace
+}  // namespace reliability

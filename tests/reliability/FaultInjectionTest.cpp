@@ -1,0 +1,151 @@
+// Every failure the copy path must survive, injected through the OS layer's test seam into a real batch
+// run in this process: for each kind of system call, the 1st, 2nd, ... call of the run fails, until the
+// batch no longer reaches the fault. After each run the invariants hold on every file of the tree, and the
+// failing document is reported as failed with its reason while the other documents were written.
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "InProcessBatch.h"
+#include "ReliabilityTree.h"
+#include "VELOS.h"
+#include "VELTempDirTest.h"
+
+namespace reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using velos::testing::CallCount;
+using velos::testing::ClearFaults;
+using velos::testing::FailNth;
+using velos::testing::Op;
+
+// Targets that exist (larger and smaller than the new content), one that does not, and one in a folder
+// the batch creates; the first is several copy buffers long.
+std::vector<TreeFile> Documents() {
+  return {
+      {"parts", "A.model", Pattern(3 * 1024 * 1024 + 5, 1), Pattern(2 * 1024 * 1024, 2)},
+      {"parts", "B.model", Pattern(4000, 3), Pattern(100000, 4)},
+      {"parts", "C.model", Pattern(70000, 5), std::nullopt},
+      {"drawings", "D.model", Pattern(5000, 6), std::nullopt},
+  };
+}
+
+struct Sweep {
+  const char* name;
+  Op op;
+  int error;
+  bool durable = false;
+  bool noInKernelCopy =
+      false;  // as on a file system without reflink and copy_file_range: the read/write loop
+  bool noExclusiveRename = false;  // the Nth rename answers EINVAL, and the link that then backs it up fails
+};
+
+const Sweep kSweeps[] = {
+    {"Open", Op::Open, EACCES},
+    {"Read", Op::Read, EIO, false, true},
+    {"Write", Op::Write, ENOSPC, false, true},
+    {"CopyRange", Op::CopyRange, EIO},
+    {"Sync", Op::Sync, EIO, true},
+    {"Rename", Op::Rename, EIO},
+    {"MakeDir", Op::MakeDir, EACCES},
+    {"Link", Op::Link, EIO, false, false, true},
+};
+
+void PrintTo(const Sweep& iSweep, std::ostream* oOut) {
+  *oOut << iSweep.name;
+}
+
+class FaultInjection : public VELTempDirTest, public ::testing::WithParamInterface<Sweep> {
+ protected:
+  void TearDown() override {
+    ClearFaults();
+    VELTempDirTest::TearDown();
+  }
+};
+
+// Arms the sweep's fault at call iNth; answers whether the run reached it.
+void Arm(const Sweep& iSweep, int iNth) {
+  ClearFaults();
+  if (iSweep.noInKernelCopy) FailNth(Op::CopyRange, 1, EXDEV, /*sticky=*/true);
+  if (iSweep.noExclusiveRename) {
+    FailNth(Op::Rename, iNth, EINVAL);
+    FailNth(Op::Link, 1, iSweep.error);
+  } else {
+    FailNth(iSweep.op, iNth, iSweep.error);
+  }
+}
+
+// Whether the run reached an armed fault (with noExclusiveRename the rename fault, with or without the
+// link it leads to).
+bool Reached(const Sweep& iSweep, int iNth) {
+  return CallCount(iSweep.noExclusiveRename ? Op::Rename : iSweep.op) >= iNth;
+}
+
+// Whether a call of the sweep's own kind failed.
+bool KindFailed(const Sweep& iSweep, int iNth) {
+  return iSweep.noExclusiveRename ? CallCount(Op::Link) >= 1 : CallCount(iSweep.op) >= iNth;
+}
+
+// Whether the sweep has gone past the last call of its kind that the batch makes.
+bool Exhausted(const Sweep& iSweep, int iNth) {
+  return CallCount(iSweep.noExclusiveRename ? Op::Rename : iSweep.op) < iNth;
+}
+
+TEST_P(FaultInjection, EveryCallOfTheKindFailsInTurnAndNothingIsLost) {
+  const Sweep& sweep = GetParam();
+  int runs = 0, injected = 0;
+  for (int nth = 1; nth <= 400; ++nth) {
+    const std::string root = Native("run-" + std::to_string(nth));
+    fs::create_directories(root);
+    ReliabilityTree tree(root, Documents());
+    tree.Create({.durable = sweep.durable});
+
+    const InProcessRun run = RunInProcess(tree.BatchPath(), {}, [&] { Arm(sweep, nth); });
+    const bool reached = Reached(sweep, nth);
+    const bool kindFailed = KindFailed(sweep, nth);
+    const bool exhausted = Exhausted(sweep, nth);
+    ClearFaults();
+    ASSERT_TRUE(run.prepared) << run.error;
+    ++runs;
+    injected += kindFailed;
+    const std::string where = std::string(sweep.name) + " call " + std::to_string(nth) + " failing: ";
+
+    for (const std::string& problem : tree.Problems(Moment::AfterFailure)) ADD_FAILURE() << where << problem;
+    const plmbatch::RunResult& result = run.result;
+    EXPECT_TRUE(result.fatal.empty()) << where << result.fatal;
+    const int casualties = result.summary.refused + result.summary.failed;
+    EXPECT_LE(casualties, 1) << where << "one failed call fails one document at most";
+    EXPECT_EQ(result.summary.written, 4 - casualties) << where << "the other documents go on";
+    if (!reached) {
+      EXPECT_EQ(casualties, 0) << where << "no fault, no failure";
+    }
+    for (const plmbatch::DocumentResult& doc : result.documents) {
+      for (const TreeFile& file : tree.Files()) {
+        if (doc.id != tree.SourceId(file)) continue;
+        if (doc.outcome == plmbatch::SaveOutcome::Written) {
+          EXPECT_EQ(ReadContent(tree.TargetPath(file)), file.newContent) << where << doc.id << " written";
+        }
+      }
+      const std::string failure = FailureText(doc);
+      if (doc.opened && doc.outcome == plmbatch::SaveOutcome::Failed) {
+        EXPECT_FALSE(doc.copyFailure.empty()) << where << doc.id << " failed without saying why: " << failure;
+      }
+    }
+    fs::remove_all(root);
+    if (exhausted) break;
+  }
+  EXPECT_GT(injected, 0) << sweep.name << ": the batch never made such a call";
+  std::printf("[ figures  ] %s: %d runs, %d faults injected\n", sweep.name, runs, injected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKindOfCall, FaultInjection, ::testing::ValuesIn(kSweeps),
+                         [](const ::testing::TestParamInfo<Sweep>& iInfo) { return iInfo.param.name; });
+
+}  // namespace
+}  // namespace reliability
