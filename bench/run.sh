@@ -47,9 +47,11 @@ source bench/lib/measure.sh
 scripts/install-deps.sh time valgrind
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
-cmake --preset default >/dev/null
+# A build of its own (optimised, with debug information for the profiles, no tests), so that a build of the
+# work tree cannot change the programs under measurement.
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEL_BUILD_TESTS=OFF >/dev/null
 targets=(plmbatch PLMBatchProviderFileImpl)
-build=build/default
 micro_binary=$build/bin/PLMBatchMicroBenchmarks
 if ((micro && !callgrind_only)) && grep -q PLMBatchMicroBenchmarks "$build/build.ninja"; then
   targets+=(PLMBatchMicroBenchmarks)

@@ -133,7 +133,7 @@ cat <<MICRO
 
 ## Micro-benchmarks (one document's hot paths)
 
-\`build/default/bin/PLMBatchMicroBenchmarks\` (Google Benchmark), CPU time per call, median of 5 repetitions.
+\`build/bench/bin/PLMBatchMicroBenchmarks\` (Google Benchmark), CPU time per call, median of 5 repetitions.
 The argument after \`/\` is the size: mapping lines, or paths in the accepted list.
 
 | benchmark | time per call (ns) |
