@@ -90,13 +90,15 @@ TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
   std::printf("[ figures  ] crash trials: %d of %d files, seed %u\n", trials, count, seed);
   std::mt19937 random(seed);
 
-  // How long one whole run takes here, so that the kills spread over the run.
+  // How long one whole run takes here, so that the kills spread over the run. The window shrinks whenever
+  // a run turns out to have finished before its kill (later runs are faster than the first, on a warm
+  // cache).
   ReliabilityTree calibration(Native("calibration"), ManyDocuments(count, seed));
   fs::create_directories(calibration.Root());
   calibration.Create({});
   const Clock::time_point start = Clock::now();
   ASSERT_EQ(Wait(Start(calibration.BatchPath())), 0) << "the batch must run to its end undisturbed";
-  const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  auto window = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
   fs::remove_all(calibration.Root());
 
   int survived = 0, beforeWriting = 0, whileWriting = 0, afterTheEnd = 0, temporariesLeft = 0;
@@ -105,17 +107,16 @@ TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
                          ManyDocuments(count, seed + 7919u * trial));
     fs::create_directories(tree.Root());
     tree.Create({});
-    // Over the first three quarters of a whole run: later runs are a little faster than the first one.
-    const auto delay = std::chrono::microseconds(random() % static_cast<unsigned>(whole.count() * 3 / 4 + 1));
-    const std::string label = "trial " + std::to_string(trial) + " (killed after " +
-                              std::to_string(delay.count()) + " us of " + std::to_string(whole.count()) +
-                              "): ";
+    const auto delay = std::chrono::microseconds(random() % static_cast<unsigned>(window.count() + 1));
+    const std::string label =
+        "trial " + std::to_string(trial) + " (killed after " + std::to_string(delay.count()) + " us): ";
 
     const pid_t pid = Start(tree.BatchPath());
     ASSERT_GT(pid, 0) << "cannot start " << PLMBATCH_EXE;
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     const bool killed = Wait(pid) < 0;
+    if (!killed) window = delay * 9 / 10;
     const int written = tree.NewTargets();
     afterTheEnd += !killed;
     beforeWriting += killed && written == 0;
