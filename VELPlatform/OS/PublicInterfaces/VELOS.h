@@ -119,6 +119,18 @@ struct CopyOptions {
 VEL_OS_EXPORT Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
                               std::string_view dstName, const CopyOptions& options = {});
 
+// As CopyFile (options.noReplace is ignored), the file it replaces keeping the second name `backUpName` in
+// the target directory: given (a hard link) once the copy is complete and just before the rename, so that the
+// replaced file's blocks are neither copied nor freed. Fails with `kept` false, changing nothing, when the
+// target is not a regular file of one name, when backUpName is taken or is no safe component, where the file
+// system has no hard links and where the back-end does not offer it (Win32): the caller then backs up by a
+// copy of its own. `kept` true: the back-up is there and the copy in place, even when a later step (the
+// durable folder sync) failed.
+VEL_OS_EXPORT Status CopyFileKeepingBackUp(std::string_view srcDir, std::string_view srcName,
+                                           std::string_view dstDir, std::string_view dstName,
+                                           std::string_view backUpName, bool& kept,
+                                           const CopyOptions& options = {});
+
 // The prefix of the temporary files that CopyFile makes in a target directory.
 VEL_OS_EXPORT const char* TempPrefix();
 

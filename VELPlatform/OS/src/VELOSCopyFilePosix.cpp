@@ -141,10 +141,10 @@ Status PutInPlace(int dirFd, TempFileGuard& temp, const std::string& name, bool 
   return ErrnoFailure(errno, target, "cannot put the copy in place");
 }
 
-}  // namespace
-
-Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
-                std::string_view dstName, const CopyOptions& options) {
+// The copy of CopyFile and CopyFileKeepingBackUp (backUpName not empty).
+Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
+            std::string_view dstName, std::string_view backUpName, bool& kept, const CopyOptions& options) {
+  kept = false;
   Status status = CheckCopyName(srcName, srcDir);
   if (status.ok()) status = CheckCopyName(dstName, dstDir);
   std::string srcNative, dstNative;
@@ -176,11 +176,32 @@ Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_v
       return Failure(EEXIST, target, "already exists and is left as it is");
     }
   } else {
-    // The target is the source itself (through ".", "..", a hard link or a symbolic link): nothing to do.
+    // The target is the source itself (through ".", "..", a hard link or a symbolic link): nothing to do,
+    // and nothing to back up that the caller's own back-up would not do better.
     struct stat st {};
     if (sys::StatAt(AT_FDCWD, targetPath.c_str(), &st, 0) == 0 && st.st_dev == srcStat.st_dev &&
         st.st_ino == srcStat.st_ino) {
+      if (!backUpName.empty()) return Failure(EINVAL, target, "is the file to copy: nothing is backed up");
       return Status::Ok();
+    }
+  }
+  // A second name is a back-up only for a regular file that bears no other: anything else (a link, a file
+  // linked elsewhere) is left to the caller's copy.
+  std::string backUpPath;
+  if (!backUpName.empty() && !options.noReplace) {
+    status = CheckCopyName(backUpName, dstDir);
+    if (!status.ok()) return status;
+    struct stat st {};
+    if (sys::StatAt(AT_FDCWD, targetPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return ErrnoFailure(errno, target, "has no file to keep under the back-up name");
+    }
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+      return Failure(EINVAL, target, "is not a file of one name: its back-up must be a copy");
+    }
+    backUpPath = Joined(dstNative, std::string(backUpName));
+    // A taken name is found before any work is done (the link refuses it again at the end).
+    if (sys::StatAt(AT_FDCWD, backUpPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      return Failure(EEXIST, Shown(dstDir, backUpName), "already exists and is left as it is");
     }
   }
 
@@ -227,12 +248,38 @@ Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_v
   }
   if (tempFd.Close() != 0) return ErrnoFailure(errno, target, "cannot finish writing the copy");
 
+  // The replaced file takes its back-up name now: a second name, so that the rename frees nothing.
+  if (!backUpPath.empty() && sys::LinkAt(AT_FDCWD, targetPath.c_str(), AT_FDCWD, backUpPath.c_str()) != 0) {
+    return ErrnoFailure(errno, Shown(dstDir, backUpName), "cannot keep the replaced file under this name");
+  }
   status = PutInPlace(AT_FDCWD, temp, targetPath, options.noReplace, target);
-  if (!status.ok()) return status;
+  if (!status.ok()) {
+    if (!backUpPath.empty()) ::unlink(backUpPath.c_str());  // the target kept its file: no second name for it
+    return status;
+  }
+  kept = !backUpPath.empty();
   if (options.durable && sys::Sync(dstDirFd.get()) != 0) {
     return ErrnoFailure(errno, target, "the copy is in place but its directory could not be synced");
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
+                std::string_view dstName, const CopyOptions& options) {
+  bool kept = false;
+  return Copy(srcDir, srcName, dstDir, dstName, {}, kept, options);
+}
+
+Status CopyFileKeepingBackUp(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
+                             std::string_view dstName, std::string_view backUpName, bool& kept,
+                             const CopyOptions& options) {
+  kept = false;
+  CopyOptions replacing = options;
+  replacing.noReplace = false;
+  if (backUpName.empty()) return Failure(EINVAL, Shown(dstDir, dstName), "names no back-up to keep");
+  return Copy(srcDir, srcName, dstDir, dstName, backUpName, kept, replacing);
 }
 
 }  // namespace velos

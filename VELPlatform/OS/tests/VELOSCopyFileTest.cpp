@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "VELOSCopyTestSupport.h"
 
@@ -217,6 +220,78 @@ TEST_F(VELOSCopyTest, RemovesOnlyTheTemporariesOfDeadProcesses) {
   EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 0);
   EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("missing")), 0);
   EXPECT_EQ(velos::RemoveStaleTemporaries("Q:\\unmapped"), 0);
+}
+
+// The replaced file keeps its back-up name as a file of its own: the old content, mode and time under it,
+// the new content at the target, no temporary file left.
+TEST_F(VELOSCopyTest, KeepingABackUpGivesTheReplacedFileItsBackUpName) {
+  MakeFile("src/f", "new content", 0644, kPast);
+  MakeFile("dst/f", "old content", 0640, kPast + 5);
+  const ino_t old = Stat("dst/f").st_ino;
+  bool kept = false;
+  const velos::Status status =
+      velos::CopyFileKeepingBackUp(Windows("src"), "f", Windows("dst"), "f", "f.bak", kept);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(ReadFile("dst/f"), "new content");
+  EXPECT_EQ(ReadFile("dst/f.bak"), "old content");
+  EXPECT_EQ(Stat("dst/f.bak").st_ino, old);
+  EXPECT_EQ(Stat("dst/f.bak").st_nlink, 1u);
+  EXPECT_EQ(Stat("dst/f.bak").st_mode & 0777, 0640u);
+  EXPECT_EQ(Stat("dst/f.bak").st_mtim.tv_sec, kPast + 5);
+  EXPECT_EQ(Temporaries(), 0);
+}
+
+// Wherever the back-up cannot be a second name of the replaced file, nothing changes and the caller is told
+// that nothing was kept, so that it backs up by a copy.
+TEST_F(VELOSCopyTest, KeepingABackUpChangesNothingWhereItCannot) {
+  MakeFile("src/f", "new content", 0644, kPast);
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    const char* backUp;
+  } cases[] = {
+      {"no file to replace", [] {}, "f.bak"},
+      {"the back-up name is taken",
+       [this] {
+         MakeFile("dst/f", "old", 0644, kPast);
+         MakeFile("dst/f.bak", "earlier", 0644, kPast);
+       },
+       "f.bak"},
+      {"the file has another name",
+       [this] {
+         MakeFile("dst/f", "old", 0644, kPast);
+         ASSERT_EQ(::link(Native("dst/f").c_str(), Native("dst/g").c_str()), 0);
+       },
+       "f.bak"},
+      {"a link is at the target",
+       [this] {
+         MakeFile("dst/h", "old", 0644, kPast);
+         ASSERT_EQ(::symlink("h", Native("dst/f").c_str()), 0);
+       },
+       "f.bak"},
+      {"the back-up name is no file name", [this] { MakeFile("dst/f", "old", 0644, kPast); }, "a/b"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Native("dst"));
+    fs::create_directory(Native("dst"));
+    c.arrange();
+    std::vector<std::string> before;
+    for (const auto& entry : fs::directory_iterator(Native("dst"))) before.push_back(entry.path().filename());
+    bool kept = true;
+    const velos::Status status =
+        velos::CopyFileKeepingBackUp(Windows("src"), "f", Windows("dst"), "f", c.backUp, kept);
+    EXPECT_FALSE(status.ok()) << c.what;
+    EXPECT_FALSE(kept) << c.what;
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(Native("dst"))) after.push_back(entry.path().filename());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << c.what;
+    if (fs::exists(fs::symlink_status(Native("dst/f"))) && !fs::is_symlink(Native("dst/f"))) {
+      EXPECT_EQ(ReadFile("dst/f"), "old") << c.what;
+    }
+  }
 }
 
 }  // namespace
