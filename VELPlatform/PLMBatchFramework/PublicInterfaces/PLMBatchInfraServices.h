@@ -44,6 +44,18 @@ class VEL_BATCH_EXPORT PLMBatchInfraServices {
   static HRESULT CopyOneFileToNewName(const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName,
                                       const VELUnicodeString& iDstDir, const VELUnicodeString& iDstName);
 
+  // As CopyOneFileToDir, replacing a file that then keeps the name iBackUpName beside it: the replaced file
+  // itself takes that second name just before the rename (see velos::CopyFileKeepingBackUp), which neither
+  // copies nor frees its blocks. E_ABORT, with nothing changed, when there is no file of one name to
+  // replace, when iBackUpName is taken, or where the system cannot give the second name: the caller then
+  // backs the file up by a copy (CopyOneFileToNewName) and copies with CopyOneFileToDir. E_FAIL when the
+  // back-up is kept and the copy in place but a later step (the durable folder sync) failed.
+  static HRESULT CopyOneFileToDirKeepingBackUp(const VELUnicodeString& iSrcDir,
+                                               const VELUnicodeString& iSrcName,
+                                               const VELUnicodeString& iDstDir,
+                                               const VELUnicodeString& iDstName,
+                                               const VELUnicodeString& iBackUpName);
+
   // Durable copies: each copy is synced before its rename and the directory after it. Off by default.
   static void SetDurableCopies(bool iDurable);
 

@@ -11,7 +11,8 @@ namespace {
 std::atomic<bool> gDurableCopies{false};
 
 HRESULT Copy(const char* iOperation, const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName,
-             const VELUnicodeString& iDstDir, const VELUnicodeString& iDstName, bool iNoReplace) {
+             const VELUnicodeString& iDstDir, const VELUnicodeString& iDstName, bool iNoReplace,
+             const VELUnicodeString& iBackUpName = VELUnicodeString()) {
   const std::string srcName = iSrcName.ToUtf8();
   const std::string dstName = iDstName.ToUtf8();
   HRESULT result = S_OK;
@@ -29,11 +30,14 @@ HRESULT Copy(const char* iOperation, const VELUnicodeString& iSrcDir, const VELU
     velos::CopyOptions options;
     options.durable = gDurableCopies.load();
     options.noReplace = iNoReplace;
+    bool kept = false;
     const velos::Status status =
-        velos::CopyFile(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName, options);
+        iBackUpName.IsEmpty() ? velos::CopyFile(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName, options)
+                              : velos::CopyFileKeepingBackUp(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(),
+                                                             dstName, iBackUpName.ToUtf8(), kept, options);
     if (status.ok()) return S_OK;
     PLMBatchRecordFailure(status.message);
-    result = E_FAIL;
+    result = iBackUpName.IsEmpty() || kept ? E_FAIL : E_ABORT;
   }
   if (BatchTrace.IsActive()) BatchTraceWarning("%s-%s", iOperation, PLMBatchLastFailure().c_str());
   return result;
@@ -53,6 +57,15 @@ HRESULT PLMBatchInfraServices::CopyOneFileToNewName(const VELUnicodeString& iSrc
                                                     const VELUnicodeString& iDstDir,
                                                     const VELUnicodeString& iDstName) {
   return Copy("PLMBatchInfraServices:CopyOneFileToNewName", iSrcDir, iSrcName, iDstDir, iDstName, true);
+}
+
+HRESULT PLMBatchInfraServices::CopyOneFileToDirKeepingBackUp(const VELUnicodeString& iSrcDir,
+                                                             const VELUnicodeString& iSrcName,
+                                                             const VELUnicodeString& iDstDir,
+                                                             const VELUnicodeString& iDstName,
+                                                             const VELUnicodeString& iBackUpName) {
+  return Copy("PLMBatchInfraServices:CopyOneFileToDirKeepingBackUp", iSrcDir, iSrcName, iDstDir, iDstName,
+              false, iBackUpName);
 }
 
 void PLMBatchInfraServices::SetDurableCopies(bool iDurable) {
