@@ -22,9 +22,13 @@ bool IsTaken(const VELUnicodeString& iDirectory, const VELUnicodeString& iName) 
 
 namespace plmbatchfile {
 
+VELUnicodeString BackUpBaseName(const VELUnicodeString& iName) {
+  return iName + ".DLC." + VELTime().ConvertToString("%Y.%m.%d_%H.%M.%S", 0);
+}
+
 HRESULT BackUpFile(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
                    VELUnicodeString& oBackUpName) {
-  const VELUnicodeString base = iName + ".DLC." + VELTime().ConvertToString("%Y.%m.%d_%H.%M.%S", 0);
+  const VELUnicodeString base = BackUpBaseName(iName);
   oBackUpName = base;
   HRESULT result = PLMBatchInfraServices::CopyOneFileToNewName(iDirectory, iName, iDirectory, oBackUpName);
   // The copy refuses a taken name without changing it; any other refusal ends the attempts.

@@ -14,4 +14,7 @@ namespace plmbatchfile {
 HRESULT BackUpFile(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
                    VELUnicodeString& oBackUpName);
 
+// The name a back-up of iName made now takes first: iName.DLC.<now as %Y.%m.%d_%H.%M.%S>.
+VELUnicodeString BackUpBaseName(const VELUnicodeString& iName);
+
 }  // namespace plmbatchfile

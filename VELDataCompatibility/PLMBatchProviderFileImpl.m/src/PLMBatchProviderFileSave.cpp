@@ -130,16 +130,29 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
     if (state != 1) newName = sourceName;
   }
 
-  // The file bearing the current name is backed up before anything may replace it.
+  // The file bearing the current name is backed up before anything may replace it. When the write replaces
+  // that very file, the copy itself keeps it under the back-up name (a second name given just before the
+  // rename: nothing is copied or freed); wherever the write does not go ahead that way, the back-up is a
+  // copy made as before. With the trace on, the back-up is always the copy, so that the trace is the same.
   const bool replacing = _fileReplace == "Yes";
   bool backUpFailed = false;
+  bool backUpByCopy = false;  // the back-up is left to the copy of the document
+  VELUnicodeString backUpName;
+  const auto backUpNow = [&] {
+    backUpByCopy = false;
+    backUpFailed = FAILED(plmbatchfile::BackUpFile(targetDir, sourceName, backUpName));
+    if (BatchTrace.IsActive()) {
+      BatchTraceLog("File:SaveDocument-Save BackUp data in <%s>", backUpName.ConvertToChar());
+    }
+  };
   if (replacing && _saveBackUpData.Compare("Yes") == 2) {
     plmbatchfile::CheckFileIn(targetDir, sourceName, state);
     if (state != 0) {
-      VELUnicodeString backUpName;
-      backUpFailed = FAILED(plmbatchfile::BackUpFile(targetDir, sourceName, backUpName));
-      if (BatchTrace.IsActive()) {
-        BatchTraceLog("File:SaveDocument-Save BackUp data in <%s>", backUpName.ConvertToChar());
+      if (newName == sourceName && !BatchTrace.IsActive()) {
+        backUpByCopy = true;
+        backUpName = plmbatchfile::BackUpBaseName(sourceName);
+      } else {
+        backUpNow();
       }
     }
   }
@@ -159,6 +172,8 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
   // The replace policy decides whether a file already at the output path stops the write.
   state = 0;
   result = PLMBatchInfraServices::CheckIfFile(output, state, 2, 0);
+  // The copy keeps the back-up only where it replaces a writable file; anywhere else it is made now.
+  if (backUpByCopy && (FAILED(result) || state != 1)) backUpNow();
   if (FAILED(result) || state != 0) {
     if (!replacing) {
       if (BatchTrace.IsActive()) {
@@ -183,14 +198,30 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
       oRC = 79;
       result = E_FAIL;
       Report(ioReport, 79, output);
-    } else {
-      Report(ioReport, -81, output);
+    } else if (!backUpByCopy) {
+      Report(ioReport, -81, output);  // with the back-up left to the copy, once the back-up is there
     }
   }
 
   // The copy of the document's own file (never the de-duplicated name) into the receiving directory.
-  if (oRC == 0) {
+  if (oRC == 0 && backUpByCopy) {
+    result = PLMBatchInfraServices::CopyOneFileToDirKeepingBackUp(sourceDir, sourceName, targetDir, newName,
+                                                                  backUpName);
+    if (result == E_ABORT) {
+      // Nothing was changed: the back-up as a copy, then the write, as everywhere else.
+      backUpNow();
+      if (backUpFailed) {
+        oRC = 79;
+        result = E_FAIL;
+        Report(ioReport, 79, output);
+      }
+    }
+    if (oRC == 0) Report(ioReport, -81, output);
+  }
+  if (oRC == 0 && !backUpByCopy) {
     result = PLMBatchInfraServices::CopyOneFileToDir(sourceDir, sourceName, targetDir, newName);
+  }
+  if (oRC == 0) {
     if (FAILED(result)) {
       if (BatchTrace.IsActive())
         BatchTraceWarning("File:SaveDocument-Write <%s> aborted", output.ConvertToChar());
