@@ -10,9 +10,11 @@ cd "$(dirname "$0")/.."
 
 trials=${1:-100}
 files=${2:-300}
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target plmbatch PLMBatchProviderFileImpl ReliabilityTests
+# A build of its own, so that a build of the work tree cannot relink plmbatch under a long run.
+build=build/reliability
+cmake --preset default -B "$build" >/dev/null
+cmake --build "$build" -j "$(nproc)" --target plmbatch PLMBatchProviderFileImpl ReliabilityTests
 
 export PLMBATCH_CRASH_TRIALS=$trials PLMBATCH_CRASH_FILES=$files
-[ -n "${3:-}" ] && export PLMBATCH_CRASH_SEED=$3
-exec build/default/bin/ReliabilityTests --gtest_filter='CrashTrials.*'
+if [ -n "${3:-}" ]; then export PLMBATCH_CRASH_SEED=$3; fi
+exec "$build/bin/ReliabilityTests" --gtest_filter='CrashTrials.*'

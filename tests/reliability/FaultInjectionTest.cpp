@@ -43,7 +43,6 @@ struct Sweep {
   bool durable = false;
   bool noInKernelCopy =
       false;  // as on a file system without reflink and copy_file_range: the read/write loop
-  bool noExclusiveRename = false;  // the Nth rename answers EINVAL, and the link that then backs it up fails
 };
 
 const Sweep kSweeps[] = {
@@ -54,7 +53,7 @@ const Sweep kSweeps[] = {
     {"Sync", Op::Sync, EIO, true},
     {"Rename", Op::Rename, EIO},
     {"MakeDir", Op::MakeDir, EACCES},
-    {"Link", Op::Link, EIO, false, false, true},
+    {"Link", Op::Link, EIO},
 };
 
 void PrintTo(const Sweep& iSweep, std::ostream* oOut) {
@@ -69,11 +68,14 @@ class FaultInjection : public VELTempDirTest, public ::testing::WithParamInterfa
   }
 };
 
-// Arms the sweep's fault at call iNth; answers whether the run reached it.
-void Arm(const Sweep& iSweep, int iNth) {
+// A sweep over the links a batch makes, then one as on a file system without an exclusive rename: there
+// the Nth rename answers EINVAL, and the link that may then stand in for it fails.
+enum class Phase { Plain, NoExclusiveRename };
+
+void Arm(const Sweep& iSweep, Phase iPhase, int iNth) {
   ClearFaults();
   if (iSweep.noInKernelCopy) FailNth(Op::CopyRange, 1, EXDEV, /*sticky=*/true);
-  if (iSweep.noExclusiveRename) {
+  if (iPhase == Phase::NoExclusiveRename) {
     FailNth(Op::Rename, iNth, EINVAL);
     FailNth(Op::Link, 1, iSweep.error);
   } else {
@@ -81,64 +83,68 @@ void Arm(const Sweep& iSweep, int iNth) {
   }
 }
 
-// Whether the run reached an armed fault (with noExclusiveRename the rename fault, with or without the
-// link it leads to).
-bool Reached(const Sweep& iSweep, int iNth) {
-  return CallCount(iSweep.noExclusiveRename ? Op::Rename : iSweep.op) >= iNth;
+// The kind of call the sweep counts.
+Op Counted(const Sweep& iSweep, Phase iPhase) {
+  return iPhase == Phase::NoExclusiveRename ? Op::Rename : iSweep.op;
 }
 
 // Whether a call of the sweep's own kind failed.
-bool KindFailed(const Sweep& iSweep, int iNth) {
-  return iSweep.noExclusiveRename ? CallCount(Op::Link) >= 1 : CallCount(iSweep.op) >= iNth;
-}
-
-// Whether the sweep has gone past the last call of its kind that the batch makes.
-bool Exhausted(const Sweep& iSweep, int iNth) {
-  return CallCount(iSweep.noExclusiveRename ? Op::Rename : iSweep.op) < iNth;
+bool KindFailed(const Sweep& iSweep, Phase iPhase, int iNth) {
+  return iPhase == Phase::NoExclusiveRename ? CallCount(Op::Link) >= 1 : CallCount(iSweep.op) >= iNth;
 }
 
 TEST_P(FaultInjection, EveryCallOfTheKindFailsInTurnAndNothingIsLost) {
   const Sweep& sweep = GetParam();
   int runs = 0, injected = 0;
-  for (int nth = 1; nth <= 400; ++nth) {
-    const std::string root = Native("run-" + std::to_string(nth));
-    fs::create_directories(root);
-    ReliabilityTree tree(root, Documents());
-    tree.Create({.durable = sweep.durable});
+  const std::vector<Phase> phases = sweep.op == Op::Link
+                                        ? std::vector<Phase>{Phase::Plain, Phase::NoExclusiveRename}
+                                        : std::vector<Phase>{Phase::Plain};
+  for (const Phase phase : phases) {
+    for (int nth = 1; nth <= 400; ++nth) {
+      const std::string root = Native("run-" + std::to_string(nth));
+      fs::create_directories(root);
+      ReliabilityTree tree(root, Documents());
+      tree.Create({.durable = sweep.durable});
 
-    const InProcessRun run = RunInProcess(tree.BatchPath(), {}, [&] { Arm(sweep, nth); });
-    const bool reached = Reached(sweep, nth);
-    const bool kindFailed = KindFailed(sweep, nth);
-    const bool exhausted = Exhausted(sweep, nth);
-    ClearFaults();
-    ASSERT_TRUE(run.prepared) << run.error;
-    ++runs;
-    injected += kindFailed;
-    const std::string where = std::string(sweep.name) + " call " + std::to_string(nth) + " failing: ";
+      const InProcessRun run = RunInProcess(tree.BatchPath(), {}, [&] { Arm(sweep, phase, nth); });
+      // Whether the run reached the armed fault, and whether it went past the last call of the kind.
+      const bool reached = CallCount(Counted(sweep, phase)) >= nth;
+      const bool exhausted = CallCount(Counted(sweep, phase)) < nth;
+      const bool kindFailed = KindFailed(sweep, phase, nth);
+      ClearFaults();
+      ASSERT_TRUE(run.prepared) << run.error;
+      ++runs;
+      injected += kindFailed;
+      const std::string where = std::string(sweep.name) +
+                                (phase == Phase::NoExclusiveRename ? " (no exclusive rename) " : " ") +
+                                "call " + std::to_string(nth) + " failing: ";
 
-    for (const std::string& problem : tree.Problems(Moment::AfterFailure)) ADD_FAILURE() << where << problem;
-    const plmbatch::RunResult& result = run.result;
-    EXPECT_TRUE(result.fatal.empty()) << where << result.fatal;
-    const int casualties = result.summary.refused + result.summary.failed;
-    EXPECT_LE(casualties, 1) << where << "one failed call fails one document at most";
-    EXPECT_EQ(result.summary.written, 4 - casualties) << where << "the other documents go on";
-    if (!reached) {
-      EXPECT_EQ(casualties, 0) << where << "no fault, no failure";
-    }
-    for (const plmbatch::DocumentResult& doc : result.documents) {
-      for (const TreeFile& file : tree.Files()) {
-        if (doc.id != tree.SourceId(file)) continue;
-        if (doc.outcome == plmbatch::SaveOutcome::Written) {
-          EXPECT_EQ(ReadContent(tree.TargetPath(file)), file.newContent) << where << doc.id << " written";
+      for (const std::string& problem : tree.Problems(Moment::AfterFailure))
+        ADD_FAILURE() << where << problem;
+      const plmbatch::RunResult& result = run.result;
+      EXPECT_TRUE(result.fatal.empty()) << where << result.fatal;
+      const int casualties = result.summary.refused + result.summary.failed;
+      EXPECT_LE(casualties, 1) << where << "one failed call fails one document at most";
+      EXPECT_EQ(result.summary.written, 4 - casualties) << where << "the other documents go on";
+      if (!reached) {
+        EXPECT_EQ(casualties, 0) << where << "no fault, no failure";
+      }
+      for (const plmbatch::DocumentResult& doc : result.documents) {
+        for (const TreeFile& file : tree.Files()) {
+          if (doc.id != tree.SourceId(file)) continue;
+          if (doc.outcome == plmbatch::SaveOutcome::Written) {
+            EXPECT_EQ(ReadContent(tree.TargetPath(file)), file.newContent) << where << doc.id << " written";
+          }
+        }
+        const std::string failure = FailureText(doc);
+        if (doc.opened && doc.outcome == plmbatch::SaveOutcome::Failed) {
+          EXPECT_FALSE(doc.copyFailure.empty())
+              << where << doc.id << " failed without saying why: " << failure;
         }
       }
-      const std::string failure = FailureText(doc);
-      if (doc.opened && doc.outcome == plmbatch::SaveOutcome::Failed) {
-        EXPECT_FALSE(doc.copyFailure.empty()) << where << doc.id << " failed without saying why: " << failure;
-      }
+      fs::remove_all(root);
+      if (exhausted) break;
     }
-    fs::remove_all(root);
-    if (exhausted) break;
   }
   EXPECT_GT(injected, 0) << sweep.name << ": the batch never made such a call";
   std::printf("[ figures  ] %s: %d runs, %d faults injected\n", sweep.name, runs, injected);
