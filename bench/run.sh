@@ -7,7 +7,7 @@
 #
 # Every contender of a scenario runs in turn, round after round (the first of each round changes), each
 # into a fresh empty target (or a fresh copy of the present targets), after a sync, with warm source
-# caches. Wall time comes from the shell clock, user and system time and peak memory from GNU time.
+# caches; the targets are removed when the scenario ends, not between its runs. Wall time comes from the shell clock, user and system time and peak memory from GNU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -67,8 +67,8 @@ cleanup() {
 }
 trap cleanup EXIT
 src=$work/src
-out=$work/out
-mkdir -p "$src" "$out"
+out=$work/out  # a link to the current run's target folder (see reset_target)
+mkdir -p "$src"
 
 if ((callgrind_only)); then
   callgrind_count "$work/callgrind" verbose
@@ -122,6 +122,7 @@ run_scenario() {
       check_count "$scenario" "$label" "$expected"
     done
   done
+  clear_targets
 }
 
 pb="$plmbatch run"
@@ -131,11 +132,13 @@ run_scenario A A 20000 \
   "cp -r||cp -r $src/A $out/" \
   "cp -r --reflink=auto||cp -r --reflink=auto $src/A $out/" \
   "rsync -a||rsync -a $src/A $out/"
+keep_targets=0
 run_scenario B B 10 \
   "plmbatch|prepare_plmbatch B|$pb $batches/B.xml $pbflags" \
   "cp -r||cp -r $src/B $out/" \
   "cp -r --reflink=auto||cp -r --reflink=auto $src/B $out/" \
   "rsync -a||rsync -a $src/B $out/"
+keep_targets=1
 run_scenario "A, targets present, back-ups" A 40000 \
   "plmbatch|$present|$pb $batches/A-backup.xml $pbflags" \
   "cp -r --backup=numbered|$present|cp -r --backup=numbered $src/A $out/" \
@@ -148,7 +151,6 @@ for n in "${c_sizes[@]}"; do
     "plmbatch|prepare_plmbatch C$n|$pb $batches/C$n.xml $pbflags" \
     "cp -r||cp -r $src/C$n $out/"
 done
-reset_target
 
 # ---- Micro-benchmarks and instruction count ------------------------------------------------------------------
 micro_csv=$work/micro.csv

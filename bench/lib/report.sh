@@ -8,7 +8,7 @@ runs=$(awk -F'\t' '{ n[$1 FS $2]++ } END { for (k in n) { print n[k]; exit } }' 
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 fs=$(df -P -T "$work" | awk 'NR == 2 { print $2 }')
-mount_point=$(df -P "$work" | awk 'NR == 2 { print $7 }')
+mount_point=$(df -P "$work" | awk 'NR == 2 { print $6 }')
 
 # The median of each measure (wall user sys peak) of each scenario and contender, in the order first run:
 # "scenario<TAB>label<TAB>wall user sys peakKiB".
@@ -55,7 +55,8 @@ cat <<HEADER
 
 Measured on $(date -u '+%Y-%m-%d %H:%M UTC') by \`bench/run.sh\`: $runs timed runs of each contender after one
 warm-up round, the contenders alternating (round-robin, the first one changing each round), each run into a fresh
-target after a \`sync\`, sources in the page cache. The figures are medians.
+target after a \`sync\` (the targets of a scenario are removed when it ends), sources in the page cache. The
+figures are medians.
 
 **Machine:** $(nproc) cores (nproc), $cpu, $memory memory, temporary folder on $fs ($mount_point),
 Linux $(uname -r), $(cp --version | head -1), $(rsync --version | head -1 | awk '{ print $1, $2, $3 }').

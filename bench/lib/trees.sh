@@ -51,16 +51,29 @@ write_batch() {
   } >"$file"
 }
 
-# An empty target for the next run.
+# An empty target for the next run: $out becomes a link to a new folder. The targets of earlier runs stay
+# until clear_targets, so that no run creates its files among the inodes that a removal has just freed (ext4
+# then searches past them for every new file, whoever creates it).
+# With keep_targets 0 (the tree of big files, whose copies would fill the disk) each run's target goes first.
+target_count=0
+keep_targets=1
 reset_target() {
-  rm -rf "$out"
-  mkdir -p "$out"
+  ((keep_targets)) || rm -rf "$work/targets"
+  target_count=$((target_count + 1))
+  mkdir -p "$work/targets/$target_count"
+  ln -sfn "$work/targets/$target_count" "$out"
+}
+
+# Removes the targets of the runs so far, and lets the removal reach the disk.
+clear_targets() {
+  rm -rf "$work/targets"
+  sync
 }
 
 # check_count SCENARIO LABEL EXPECTED: stops the benchmark when a run did not leave EXPECTED files.
 check_count() {
   local found
-  found=$(find "$out" -type f | wc -l)
+  found=$(find "$out/" -type f | wc -l)
   if ((found != $3)); then
     echo "bench/run.sh: $1, $2: $found files in the target, $3 expected" >&2
     exit 1
