@@ -40,7 +40,7 @@ struct Sweep {
   const char* name;
   Op op;
   int error;
-  bool durable = false;
+  bool onlyDurable = false;  // only with durable copies (the others run both without and with)
   bool noInKernelCopy =
       false;  // as on a file system without reflink and copy_file_range: the read/write loop
 };
@@ -96,15 +96,22 @@ bool KindFailed(const Sweep& iSweep, Phase iPhase, int iNth) {
 TEST_P(FaultInjection, EveryCallOfTheKindFailsInTurnAndNothingIsLost) {
   const Sweep& sweep = GetParam();
   int runs = 0, injected = 0;
-  const std::vector<Phase> phases = sweep.op == Op::Link
-                                        ? std::vector<Phase>{Phase::Plain, Phase::NoExclusiveRename}
-                                        : std::vector<Phase>{Phase::Plain};
-  for (const Phase phase : phases) {
+  struct Setting {
+    Phase phase;
+    bool durable;
+  };
+  std::vector<Setting> settings;
+  for (const bool durable : {false, true}) {
+    if (!durable && sweep.onlyDurable) continue;
+    settings.push_back({Phase::Plain, durable});
+    if (sweep.op == Op::Link) settings.push_back({Phase::NoExclusiveRename, durable});
+  }
+  for (const auto& [phase, durable] : settings) {
     for (int nth = 1; nth <= 400; ++nth) {
       const std::string root = Native("run-" + std::to_string(nth));
       fs::create_directories(root);
       ReliabilityTree tree(root, Documents());
-      tree.Create({.durable = sweep.durable});
+      tree.Create({.durable = durable});
 
       const InProcessRun run = RunInProcess(tree.BatchPath(), {}, [&] { Arm(sweep, phase, nth); });
       // Whether the run reached the armed fault, and whether it went past the last call of the kind.
@@ -115,9 +122,9 @@ TEST_P(FaultInjection, EveryCallOfTheKindFailsInTurnAndNothingIsLost) {
       ASSERT_TRUE(run.prepared) << run.error;
       ++runs;
       injected += kindFailed;
-      const std::string where = std::string(sweep.name) +
-                                (phase == Phase::NoExclusiveRename ? " (no exclusive rename) " : " ") +
-                                "call " + std::to_string(nth) + " failing: ";
+      const std::string where = std::string(sweep.name) + (durable ? " (durable)" : "") +
+                                (phase == Phase::NoExclusiveRename ? " (no exclusive rename)" : "") +
+                                " call " + std::to_string(nth) + " failing: ";
 
       for (const std::string& problem : tree.Problems(Moment::AfterFailure))
         ADD_FAILURE() << where << problem;
