@@ -31,5 +31,11 @@ function(vel_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} VELTestSupport GTest::gtest GTest::gtest_main)
   vel_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+  if(CMAKE_CROSSCOMPILING)
+    # One run of the whole binary under the emulator, which takes seconds to start: no listing of its cases
+    # at build time and no process per case.
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+  endif()
 endfunction()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds and tests with, when any is missing.
+# Installs the Debian packages the project builds and tests with, when any is missing, and unpacks the
+# Debian source of pugixml that the Windows cross-build compiles (the binary package ships no source).
 set -euo pipefail
 
 packages=(
@@ -9,8 +10,12 @@ packages=(
   libbenchmark-dev
   rsync
   clang-16 libclang-rt-16-dev  # the libFuzzer harnesses (the fuzz preset, scripts/fuzz.sh)
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64  # the Windows build and its tests
   "$@"  # any more that the caller names (bench/run.sh: time, valgrind)
 )
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,8 +24,37 @@ done
 
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+fi
+
+# pugixml for Windows: the source package of the installed version, fetched by apt with a source list of
+# its own (the system's apt configuration is left as it is) and unpacked into /usr/local/src.
+version=$(dpkg-query -W -f='${source:Upstream-Version}' libpugixml-dev)
+target=/usr/local/src/pugixml-$version
+if [ ! -f "$target/src/pugixml.cpp" ]; then
+  echo "Fetching the Debian source of pugixml $version"
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  mkdir -p "$work/lists/partial" "$work/parts" "$work/download"
+  # The sources of the archive that this system installs its packages from, for its release.
+  suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  archive=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' |
+    awk -v suite="$suite" '$2 == suite { print $1; exit }')
+  [ -n "$archive" ] || { echo "No Debian archive for $suite in the apt sources" >&2; exit 1; }
+  cat >"$work/parts/debian-source.sources" <<SOURCES
+Types: deb-src
+URIs: $archive
+Suites: $suite
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+  apt_options=(-o "Dir::State::Lists=$work/lists" -o "Dir::Etc::SourceList=/dev/null"
+    -o "Dir::Etc::SourceParts=$work/parts" -o "Dir::Cache=$work/cache" -o "APT::Sandbox::User=root")
+  apt-get "${apt_options[@]}" update -qq
+  (cd "$work/download" && apt-get "${apt_options[@]}" source --download-only -qq \
+    "pugixml=$(dpkg-query -W -f='${source:Version}' libpugixml-dev)")
+  tar -xf "$work"/download/pugixml_"$version".orig.tar.* -C "$work/download"
+  "${sudo_cmd[@]}" mkdir -p "$target"
+  "${sudo_cmd[@]}" cp -R "$work/download/pugixml-$version/src" "$work/download/pugixml-$version/LICENSE.md" "$target/"
 fi

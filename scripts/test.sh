@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds every configuration that CI checks and runs every test of each.
+# Installs what is missing, builds every configuration that CI checks and runs every test of each: the Linux
+# builds natively, the 64-bit Windows cross-build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +18,9 @@ done
 # The libFuzzer harnesses, briefly (scripts/fuzz.sh SECONDS runs them longer).
 echo "==== fuzz: each harness for 10 s"
 scripts/fuzz.sh 10
+
+# The same sources as Windows programs: built with MinGW-w64, each test program run once under Wine.
+echo "==== windows: configure and build (MinGW-w64, 64-bit)"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+scripts/test-windows.sh

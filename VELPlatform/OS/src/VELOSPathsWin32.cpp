@@ -20,6 +20,21 @@ bool SplitSystemPath(const std::string& text, WindowsPath& out) {
   return true;
 }
 
+// GetFullPathNameW, whatever the length.
+bool FullPath(const std::wstring& path, std::wstring& full) {
+  full.assign(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return false;
+    if (length < full.size()) {
+      full.resize(length);
+      return true;
+    }
+    full.resize(length);  // the size it needs, terminator included
+  }
+}
+
 }  // namespace
 
 Status ResolveWindowsPath(std::string_view path, WindowsPath& out) {
@@ -28,16 +43,13 @@ Status ResolveWindowsPath(std::string_view path, WindowsPath& out) {
   std::wstring wide;
   if (!ToWide(path, wide)) return Failure(EINVAL, path, "the path is not valid UTF-8");
 
-  std::wstring full(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length =
-        ::GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0) return Failure(EINVAL, path, "the system cannot make it an absolute path");
-    if (length < full.size()) {
-      full.resize(length);
-      break;
-    }
-    full.resize(length);  // the size it needs, terminator included
+  // The system drops trailing dots and spaces of the names; some versions one at a time, so the result is
+  // taken again until it no longer changes: a canonical path is its own canonical form.
+  std::wstring full;
+  for (int pass = 0; pass < 8; ++pass) {
+    if (!FullPath(wide, full)) return Failure(EINVAL, path, "the system cannot make it an absolute path");
+    if (full == wide) break;
+    wide = full;
   }
   bool exact = true;
   const std::string text = ToUtf8(full, &exact);

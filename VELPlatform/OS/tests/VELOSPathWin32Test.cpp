@@ -91,6 +91,20 @@ TEST_F(VELOSPathWin32Test, CanonicalWindowsPath) {
   }
 }
 
+// Windows drops the trailing dots and spaces of names; the canonical form has none left to drop.
+TEST_F(VELOSPathWin32Test, TrailingDotsAndSpacesGoAndTheResultIsStable) {
+  for (const char* path : {"C:\\x\\a.", "C:\\x\\a. .", "C:\\da..\\a.\\\\a.\\..odel", "C:\\x\\b .\\c"}) {
+    std::string once, twice;
+    ASSERT_TRUE(velos::CanonicalWindowsPath(path, once).ok()) << path;
+    ASSERT_TRUE(velos::CanonicalWindowsPath(once, twice).ok()) << once;
+    EXPECT_EQ(twice, once) << path;
+    EXPECT_NE(once.back(), '.') << path;
+  }
+  std::string canonical;
+  ASSERT_TRUE(velos::CanonicalWindowsPath("C:\\x\\a.", canonical).ok());
+  EXPECT_EQ(canonical, "C:\\x\\a");
+}
+
 TEST_F(VELOSPathWin32Test, NativeAndWindowsFormsAreTheSame) {
   for (const char* path : {"c:/a/../b", "C:\\x\\y\\", "rel\\a", "\\top"}) {
     std::string canonical, native, back;
