@@ -17,7 +17,7 @@ namespace {
 bool RunFile(const std::filesystem::path& iFile) {
   std::ifstream in(iFile, std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "%s: cannot read\n", iFile.c_str());
+    std::fprintf(stderr, "%s: cannot read\n", iFile.string().c_str());
     return false;
   }
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -53,7 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSi
 
   std::string native;
   if (velos::ToNative(text, native).ok()) {
+#if defined(_WIN32)
+    fuzzcheck::Check(IsCanonical(native), "a native path is absolute");  // the Windows form itself
+#else
     fuzzcheck::Check(!native.empty() && native[0] == '/', "a native path is absolute");
+#endif
     fuzzcheck::Check(native.find('\0') == std::string::npos, "a native path holds no NUL");
     std::string windows, back;
     fuzzcheck::Check(velos::FromNative(native, windows).ok(), "a translated path translates back");

@@ -50,6 +50,9 @@ TEST_F(CandidatesOnDisk, FoldersListSortedAndRecursiveOnlyWhenAsked) {
 }
 
 TEST_F(CandidatesOnDisk, ANativeNameWithABackslashIsRefusedNotReinterpreted) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a Windows name cannot hold a backslash";
+#endif
   WriteFile("src/odd\\name.model", "x");
   BatchFile batch;
   batch.path = "b.xml";

@@ -1,6 +1,8 @@
 // End-to-end: the built plmbatch program on trees in fresh temporary folders; the files on disk, the JSON
 // report and the exit code are what is checked.
+#if !defined(_WIN32)
 #include <sys/wait.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,12 +11,34 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "VELOS.h"
 #include "VELTempDirTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+
+// A path on the command line, quoted for the shell that std::system uses (cmd.exe on Windows).
+std::string Quoted(const std::string& iPath) {
+#if defined(_WIN32)
+  return "\"" + iPath + "\"";
+#else
+  return "'" + iPath + "'";
+#endif
+}
+
+// The program under test. On Windows the name it was built under is a path of the build machine; the
+// program lies beside this test.
+std::string Program() {
+#if defined(_WIN32)
+  std::string self;
+  if (!velos::ExecutablePath(self).ok()) return PLMBATCH_EXE;
+  return self.substr(0, self.rfind('\\') + 1) + fs::path(PLMBATCH_EXE).filename().string();
+#else
+  return PLMBATCH_EXE;
+#endif
+}
 
 struct Outcome {
   int exitCode = -1;
@@ -32,15 +56,40 @@ class EndToEnd : public VELTempDirTest {
     fs::create_directories(Native("out/released"));
   }
 
+  // The text of a batch file as this system reads it. On Windows the drive letters are the system's own:
+  // the batch names the folders themselves where it maps C: (vault) and D: (out) elsewhere.
+  std::string Localised(const std::string& iText) const {
+#if defined(_WIN32)
+    std::string text;
+    for (size_t i = 0; i < iText.size();) {
+      if (iText.compare(i, 7, "<Drive ") == 0) {
+        i = iText.find("/>", i) + 2;
+      } else if (iText.compare(i, 3, "C:\\") == 0 || iText.compare(i, 3, "D:\\") == 0) {
+        text += Windows(iText[i] == 'C' ? "vault" : "out") + "\\";
+        i += 3;
+      } else {
+        text += iText[i++];
+      }
+    }
+    return text;
+#else
+    return iText;
+#endif
+  }
+
+  void WriteBatchFile(const std::string& iText) {
+    WriteFile("batch.xml", Localised(iText));
+  }
+
   // A batch with drives C: (vault) and D: (out), the given input and output elements.
   void WriteBatch(const std::string& iInput, const std::string& iOutput,
                   const std::string& iBatchAttributes = "") {
-    WriteFile("batch.xml", "<Batch" + iBatchAttributes +
-                               ">\n"
-                               "  <Drive letter=\"C\" root=\"vault\"/>\n"
-                               "  <Drive letter=\"D\" root=\"out\"/>\n"
-                               "  <MappingDirectory key=\"\\ PLMBATCH \\\">D:\\inbox</MappingDirectory>\n" +
-                               iInput + "\n" + iOutput + "\n</Batch>\n");
+    WriteBatchFile("<Batch" + iBatchAttributes +
+                   ">\n"
+                   "  <Drive letter=\"C\" root=\"vault\"/>\n"
+                   "  <Drive letter=\"D\" root=\"out\"/>\n"
+                   "  <MappingDirectory key=\"\\ PLMBATCH \\\">D:\\inbox</MappingDirectory>\n" +
+                   iInput + "\n" + iOutput + "\n</Batch>\n");
   }
 
   Outcome Run(const std::string& iArguments, bool iReport = true) {
@@ -48,18 +97,30 @@ class EndToEnd : public VELTempDirTest {
     const std::string report = Native("report.json");
     std::error_code ignored;
     fs::remove(report, ignored);
-    const std::string command = std::string(PLMBATCH_EXE) + " " + iArguments +
-                                (iReport ? " --report '" + report + "'" : "") + " >'" + Native("stdout.txt") +
-                                "' 2>'" + Native("stderr.txt") + "' </dev/null";
+#if defined(_WIN32)
+    const char* noInput = "NUL";
+#else
+    const char* noInput = "/dev/null";
+#endif
+    std::string command =
+        Quoted(Program()) + " " + iArguments + (iReport ? " --report " + Quoted(report) : "") + " >" +
+        Quoted(Native("stdout.txt")) + " 2>" + Quoted(Native("stderr.txt")) + " <" + noInput;
+#if defined(_WIN32)
+    command = "\"" + command + "\"";  // cmd /c takes the outer quotes off
+    o.exitCode = std::system(command.c_str());
+#else
     const int status = std::system(command.c_str());
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     o.out = ReadFile("stdout.txt");
     o.err = ReadFile("stderr.txt");
     if (iReport && Exists("report.json")) o.report = json::parse(ReadFile("report.json"));
     return o;
   }
 
-  std::string RunBatch() { return "run '" + Native("batch.xml") + "' --no-progress"; }
+  std::string RunBatch() {
+    return "run " + Quoted(Native("batch.xml")) + " --no-progress";
+  }
 
   static const char* MappedOutput() {
     return R"(<Output provider="File">
@@ -174,7 +235,7 @@ TEST_F(EndToEnd, MissingAndRepeatedCandidatesAreRefused) {
 
 TEST_F(EndToEnd, HostSaveCopiesToThePathTheProviderGives) {
   fs::create_directories(Native("out/hostsave"));
-  WriteFile("batch.xml", R"(<Batch>
+  WriteBatchFile(R"(<Batch>
   <Drive letter="C" root="vault"/><Drive letter="D" root="out"/>
   <MappingDirectory key="\ DEFAULT \">D:\hostsave</MappingDirectory>
   <Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>
@@ -217,7 +278,7 @@ TEST_F(EndToEnd, AMalformedBatchFileStopsBeforeAnythingIsWritten) {
   EXPECT_NE(o.err.find("batch.xml:3: <Sauce> is not allowed in <Input>"), std::string::npos) << o.err;
   EXPECT_FALSE(Exists("report.json"));
 
-  Outcome missing = Run("run '" + Native("none.xml") + "'");
+  Outcome missing = Run("run " + Quoted(Native("none.xml")));
   EXPECT_EQ(missing.exitCode, 2);
   EXPECT_NE(missing.err.find("cannot read the batch file"), std::string::npos);
 
@@ -236,7 +297,7 @@ TEST_F(EndToEnd, CheckShowsTheVerdictsAndWritesNothing) {
   WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document>
     <Document>C:\src\parts\GONE.model</Document></Input>)",
              std::string(MappedOutput()) + "</Output>");
-  Outcome o = Run("check '" + Native("batch.xml") + "' --json", false);
+  Outcome o = Run("check " + Quoted(Native("batch.xml")) + " --json", false);
   EXPECT_EQ(o.exitCode, 1) << o.err;
   json j = json::parse(o.out);
   EXPECT_EQ(j["summary"]["candidates"], 2);
@@ -249,14 +310,14 @@ TEST_F(EndToEnd, TagsShowsTheValuesAfterTheBatchFileAndTheValuatedOnes) {
   WriteBatch(AllSources(), std::string(MappedOutput()) + R"(
     <Tag name="File_replace"><Value>y</Value></Tag>
   </Output>)");
-  Outcome o = Run("tags '" + Native("batch.xml") + "' --json", false);
+  Outcome o = Run("tags " + Quoted(Native("batch.xml")) + " --json", false);
   ASSERT_EQ(o.exitCode, 0) << o.err;
   nlohmann::ordered_json j = nlohmann::ordered_json::parse(o.out);  // keeps the listed order
   const nlohmann::ordered_json& tags = j["output"]["tags"];
   ASSERT_EQ(tags.size(), 16u);
   EXPECT_EQ(tags.begin().key(), "Rename_scope");
   EXPECT_EQ(tags["File_replace"], nlohmann::ordered_json::array({"Yes"}));
-  EXPECT_EQ(tags["Directory_mapping"][0], "IN=C:\\src\\parts OUT=D:\\released\\parts RES=p");
+  EXPECT_EQ(tags["Directory_mapping"][0], Localised("IN=C:\\src\\parts OUT=D:\\released\\parts RES=p"));
   const nlohmann::ordered_json& valuated = j["output"]["valuated"];
   EXPECT_NE(std::find(valuated.begin(), valuated.end(), "File_replace"), valuated.end());
   EXPECT_TRUE(j.contains("input"));

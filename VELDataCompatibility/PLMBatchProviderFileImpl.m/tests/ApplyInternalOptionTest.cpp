@@ -14,6 +14,7 @@
 #include "VELBatchContext.h"
 #include "VELOS.h"
 #include "VELTempDirTest.h"
+#include "VELTestSystem.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ TEST_F(ApplyInternalOptionTest, EachExitGivesItsStatus) {
        "LEAVE File:ApplyInternalOption RC=5 on <PUMP.model>"},
   };
   for (const ExitRow& row : rows) {
+    if (row.label == "target directory not writable" && !kReadOnlyFolderGuards) continue;
     SetTag(*_provider, "File_ActivateSaveOptions", row.active ? "Yes" : "No");
     const Outcome outcome = Apply(row.path);
     EXPECT_EQ(outcome.result, row.result) << row.label;

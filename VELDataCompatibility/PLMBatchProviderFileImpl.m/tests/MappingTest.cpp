@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,9 @@ TEST_F(MappingOnDisk, KeepFileTreeCreatesTheTargetOrFallsBackToAnEarlierLine) {
 }
 
 TEST_F(MappingOnDisk, CreatesLevelByLevelBelowTheFirstTwoParts) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "counts the levels below a drive the test maps; Windows maps none";
+#endif
   ASSERT_TRUE(velos::MapDrive('E', Native("drive")).ok());
   WriteFile("drive/Out/keep", "");
   ProviderHolder provider;
@@ -254,6 +258,15 @@ TEST_F(MappingOnDisk, CreatesLevelByLevelBelowTheFirstTwoParts) {
 TEST_F(MappingOnDisk, RootRelativePathsAreCreatedWhereTheyPoint) {
   // "\tmp\...\rel\A" without its drive: created on the current drive's root, not below the current directory.
   const std::string windows = Windows("rel/A");
+#if defined(_WIN32)
+  // The current drive is the folder's own only when the current directory is on it.
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(Native());
+  struct Restore {
+    std::filesystem::path path;
+    ~Restore() { std::filesystem::current_path(path); }
+  } restore{saved};
+#endif
   const std::string rootRelative = windows.substr(windows.find('\\'));
   ProviderHolder provider;
   EXPECT_EQ(Access::CreateDirectoryRecursive(*provider, U(rootRelative)), 1);
@@ -261,6 +274,9 @@ TEST_F(MappingOnDisk, RootRelativePathsAreCreatedWhereTheyPoint) {
 }
 
 TEST_F(MappingOnDisk, AFailedLevelDoesNotStopTheLaterOnes) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "counts the levels below a drive the test maps; Windows maps none";
+#endif
   ASSERT_TRUE(velos::MapDrive('E', Native("drive")).ok());
   WriteFile("drive/Out/A/keep", "");
   ProviderHolder provider;

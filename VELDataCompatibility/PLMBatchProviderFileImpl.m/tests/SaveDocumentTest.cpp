@@ -579,10 +579,17 @@ TEST_F(SaveDocumentTest, SecondGateComparesTheDirectoryExactly) {
             (std::vector<Message>{{-81, Windows("in/PUMP.model")}, {-104, Windows("in/PUMP.model")}}));
   EXPECT_EQ(ReadFile("in/PUMP.model"), kNewContent);
 
-  // Another letter case passes it too (here it is another folder).
+  // Another letter case passes it too. On Linux it is another folder; on Windows the same one, and the
+  // document is written onto itself there.
   std::filesystem::create_directories(Native("IN"));
   SetTarget(Windows("IN"));
+#if defined(_WIN32)
+  EXPECT_EQ(Save(document, 0).messages,
+            (std::vector<Message>{{-81, Windows("IN/PUMP.model")}, {-104, Windows("IN/PUMP.model")}}));
+  EXPECT_EQ(ReadFile("in/PUMP.model"), kNewContent);
+#else
   EXPECT_EQ(Save(document, 0).messages, (std::vector<Message>{{-104, Windows("IN/PUMP.model")}}));
+#endif
 
   // So does asking for the renaming, and so does "KeepAtSameLocation".
   SetTarget(Windows("in"));

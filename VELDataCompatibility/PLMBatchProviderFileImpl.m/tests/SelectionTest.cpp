@@ -19,6 +19,14 @@
 
 namespace {
 
+// A folder whose files become no document id: a drive the map lacks on Linux; a network share on Windows,
+// where every letter is a drive of the system's.
+#if defined(_WIN32)
+const std::string kNoIdFolder = "\\\\server\\share\\";
+#else
+const std::string kNoIdFolder = "Q:\\unmapped\\";
+#endif
+
 // A provider UI that counts the selections it is told of.
 class CountingUI : public VELIPLMBatchProviderUI {
  public:
@@ -142,7 +150,7 @@ TEST_F(SelectionTest, EveryConvertibleIdentifierIsSelectedAndTheMissingOnesAreNo
       const std::string name = "doc" + std::to_string(index++) + ".model";
       if (kind == Names::File || kind == Names::NativeFile) WriteFile(name, "content");
       if (kind == Names::NoId) {
-        identifiers.Append(VELUnicodeString("Q:\\unmapped\\" + name));
+        identifiers.Append(VELUnicodeString(kNoIdFolder + name));
         ++noIds;
         continue;
       }
@@ -248,7 +256,8 @@ TEST_F(SelectionTest, IdentifiersBecomeDocumentIdsForTheCaller) {
     std::string warning;
   } cases[] = {
       {"empty identifier", "", "WARNING File:GetObjectfromXML <> KO - No DocId "},
-      {"unmapped drive", "Q:\\x\\b.model", "WARNING File:GetObjectfromXML <Q:\\x\\b.model> KO - DocId NULL"},
+      {"no file path", kNoIdFolder + "b.model",
+       "WARNING File:GetObjectfromXML <" + kNoIdFolder + "b.model> KO - DocId NULL"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

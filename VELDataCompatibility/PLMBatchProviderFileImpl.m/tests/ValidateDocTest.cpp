@@ -1,8 +1,10 @@
 // Admission of candidate input paths on real files, the cap on the refusal report, and the display names
 // and document types of paths and opened documents.
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -191,7 +193,11 @@ TEST_F(ValidateDocTest, EachRefusalHasItsNumberWarningAndReportEntry) {
     const std::string name = "candidate" + std::to_string(index++) + ".model";
     if (c.candidate == Candidate::Document) WriteFile(name, "content");
     if (c.candidate == Candidate::Fifo) {
+#if defined(_WIN32)
+      continue;  // Windows has no FIFO in its file system
+#else
       ASSERT_EQ(::mkfifo(Native(name).c_str(), 0600), 0);
+#endif
     }
     const bool empty = c.candidate == Candidate::EmptyPath;
     provider.access = c.access;
@@ -219,7 +225,11 @@ TEST_F(ValidateDocTest, EachRefusalHasItsNumberWarningAndReportEntry) {
 }
 
 TEST_F(ValidateDocTest, AFileWithoutReadPermissionIsRefusedAsUnreadable) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no permission bits; the seam case covers this path";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file; the seam case covers this path";
+#endif
   WriteFile("locked.model", "content");
   std::filesystem::permissions(Native("locked.model"), std::filesystem::perms::none);
   VELUnicodeString path(Windows("locked.model"));

@@ -67,7 +67,8 @@ void VELTrace::SendToStandardError() {
 
 bool VELTrace::SendToFile(const std::string& iNativePath) {
   // Appends, so that an existing trace file is never lost.
-  std::FILE* file = std::fopen(iNativePath.c_str(), "a");
+  // Binary: the same bytes on every system, "\n" ending each line.
+  std::FILE* file = std::fopen(iNativePath.c_str(), "ab");
   if (!file) return false;
   std::lock_guard<std::mutex> lock(_mutex);
   if (_file) std::fclose(AsFile(_file));

@@ -8,6 +8,7 @@
 #include "PLMBatchTestPrinting.h"
 #include "VELOS.h"
 #include "VELTempDirTest.h"
+#include "VELTestSystem.h"
 #include "VELTrace.h"
 
 namespace fs = std::filesystem;
@@ -52,7 +53,7 @@ TEST_F(PLMBatchDisk, CheckIfFile) {
       {Windows("readonly.model"), 0, false, 1},
       {Windows("readonly.model"), 2, false, -1},   // read-only even for root
       {"\\\\server\\share\\a.model", 0, true, 0},  // cannot be translated
-      {"Q:\\unmapped\\a.model", 2, true, 0},
+      {"Q:\\unmapped\\a.model", 2, kDriveMap, 0},  // on Windows a drive of the system's, there or not
       {"", 0, true, 0},
   };
   for (const Case& c : cases) {
@@ -82,8 +83,9 @@ TEST_F(PLMBatchDisk, CheckIfDirectory) {
     int expected;
   };
   const Case cases[] = {
-      {Windows("dir"), 0},     {Windows("readonlydir"), 2}, {Windows("file.model"), 1},
-      {Windows("missing"), 1}, {"\\\\server\\share", 1},    {"", 1},
+      {Windows("dir"), 0},        {Windows("readonlydir"), kReadOnlyFolderGuards ? 2 : 0},
+      {Windows("file.model"), 1}, {Windows("missing"), 1},
+      {"\\\\server\\share", 1},   {"", 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PLMBatchInfraServices::CheckIfDirectory(VELUnicodeString(c.path)), c.expected) << c.path;

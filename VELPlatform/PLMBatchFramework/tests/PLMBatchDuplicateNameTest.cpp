@@ -7,6 +7,7 @@
 #include "PLMBatchFileServices.h"
 #include "PLMBatchTestPrinting.h"
 #include "VELBatchContext.h"
+#include "VELTestSystem.h"
 
 namespace {
 
@@ -52,9 +53,9 @@ TEST(PLMBatchDuplicateName, OptionsCounterAndCaseFolding) {
        0,
        1,
        0,
-       S_FALSE,
-       "STRASSE_1.MODEL",
-       1},
+       kFullCaseMapping ? S_FALSE : S_OK,  // on Windows "ß" is no "SS"
+       kFullCaseMapping ? "STRASSE_1.MODEL" : "STRASSE.MODEL",
+       kFullCaseMapping ? 1 : 0},
       {"retries past listed names",
        {"C:\\in\\x.model", "C:\\in\\X_1.model", "C:\\o\\x_2.MODEL"},
        "x.model",

@@ -19,12 +19,25 @@ class PLMBatchConvertName : public VELTempDirTest {
 };
 
 TEST_F(PLMBatchConvertName, CanonicalAndNativeForms) {
-  ASSERT_TRUE(velos::MapDrive('C', Native()).ok());
   struct Case {
     std::string input;
     int mode;
     std::string expected;
   };
+#if defined(_WIN32)
+  // The native form is the Windows form itself; no drive is mapped.
+  const Case cases[] = {
+      {"C:\\a\\.\\b\\..\\c.model", 0, "C:\\a\\c.model"},
+      {"C:/a//b/", 0, "C:\\a\\b"},
+      {Native("x/y.model"), 0, Windows("x/y.model")},
+      {"C:\\x\\..\\y.model", 2, "C:\\y.model"},
+      {"\\\\server\\share\\a.model", 0, "\\\\server\\share\\a.model"},
+      {"\\\\server\\share\\a.model", 2, "\\\\server\\share\\a.model"},
+      {"", 0, ""},
+      {"C:\\a", 1, "C:\\a"},
+  };
+#else
+  ASSERT_TRUE(velos::MapDrive('C', Native()).ok());
   const Case cases[] = {
       {"C:\\a\\.\\b\\..\\c.model", 0, "C:\\a\\c.model"},
       {"C:/a//b/", 0, "C:\\a\\b"},
@@ -40,6 +53,7 @@ TEST_F(PLMBatchConvertName, CanonicalAndNativeForms) {
       {"", 0, ""},
       {"C:\\a", 1, "C:\\a"},  // a mode without meaning changes nothing
   };
+#endif
   for (const Case& c : cases) {
     EXPECT_EQ(PLMBatchFileServices::XXXConvertName(VELUnicodeString(c.input), nullptr, c.mode),
               VELUnicodeString(c.expected))

@@ -5,6 +5,7 @@
 #include "PLMBatchInfraServices.h"
 #include "PLMBatchTestPrinting.h"
 #include "VELBatchContext.h"
+#include "VELTestEnvironment.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "VELIDocEnvironment.h"
 #include "VELIDocId.h"
 #include "VELIFileDescriptor.h"
+#include "VELTestSystem.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(DocIdTest, IdentifiersThatNameNoFile) {
       {"relative path", "a.model", S_OK, true, 0},
       {"missing file on a mapped drive", "Z:\\no\\such\\file.model", S_OK, true, 0},
       {"empty", "", E_INVALIDARG, false, 0},
-      {"unmapped drive", "Q:\\data\\a.model", S_OK, true, 1},
+      {"unmapped drive", "Q:\\data\\a.model", S_OK, true, kDriveMap ? 1 : 0},  // on Windows the system's
       {"UNC path", "\\\\server\\share\\a.model", S_OK, true, 1},
   };
   VELIDocEnvironment* environment = VELDocEnvManager::GetEnvironment("File");

@@ -34,6 +34,7 @@ TEST_F(DocumentSessionTest, OpensOnlyReadableRegularFiles) {
   for (const OpenCase& c : cases) {
     SCOPED_TRACE(c.label);
     if (c.denyRead && !SeamsCompiledIn()) continue;
+    if (c.entry == Entry::Fifo && !kFifos) continue;
     const std::string path = Make(c.entry, "entry" + std::to_string(index++));
     VELBaseUnknown_var id = MakeId(path);
     if (c.denyRead) velos::testing::FailNth(Op::AccessRead, 1, EACCES);
@@ -50,7 +51,7 @@ TEST_F(DocumentSessionTest, OpensOnlyReadableRegularFiles) {
 TEST_F(DocumentSessionTest, RefusesNullAndEmptyIds) {
   VELDocument* document = nullptr;
   EXPECT_EQ(VELDocumentServices::Open(nullptr, document, 0), E_INVALIDARG);
-  VELBaseUnknown_var nullId = MakeId("Q:\\unmapped\\a.model");
+  VELBaseUnknown_var nullId = MakeId("\\\\server\\share\\a.model");  // no file path on any system
   ASSERT_EQ(As<VELIDocId>(nullId)->IsNull(), 1);
   EXPECT_EQ(VELDocumentServices::Open(As<VELIDocId>(nullId), document, 0), E_INVALIDARG);
   EXPECT_EQ(document, nullptr);

@@ -3,6 +3,7 @@
 
 #include "VELDocumentTypes.h"
 #include "VELDocumentsTestFixture.h"
+#include "VELTestSystem.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST_F(DocumentTypesTest, TypeComesFromTheLastExtensionOfTheFileName) {
       {"noextension", ""},
       {"trailing.", ""},
       {"", ""},
-      {"x.STRASSE", "Street"},  // full case folding: "ß" matches "SS"
+      {"x.STRASSE", kFullCaseMapping ? "Street" : ""},  // full case folding: "ß" matches "SS"
       {"x.unknown", ""},
   };
   for (const TypeCase& c : cases) {

@@ -1,6 +1,8 @@
 #include "VELDocumentsTestFixture.h"
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include "VELDocumentServices.h"
 #include "VELDocumentTypes.h"
@@ -26,7 +28,11 @@ std::string VELDocumentsTest::Make(Entry kind, const std::string& name) {
       EXPECT_TRUE(velos::MakeDirectory(Windows(name)).ok());
       break;
     case Entry::Fifo:
+#if defined(_WIN32)
+      ADD_FAILURE() << "no FIFO on Windows";
+#else
       EXPECT_EQ(::mkfifo(Native(name).c_str(), 0600), 0);
+#endif
       break;
   }
   return Windows(name);

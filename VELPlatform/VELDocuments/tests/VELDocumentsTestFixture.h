@@ -7,6 +7,7 @@
 #include "VELBaseUnknown_var.h"
 #include "VELIDocId.h"
 #include "VELTempDirTest.h"
+#include "VELTestSystem.h"
 
 // What a test puts at a name.
 enum class Entry { File, Missing, Directory, Fifo };

@@ -35,6 +35,7 @@ TEST_F(FileDescriptorTest, OnlyRegularFilesGetADescriptor) {
   int index = 0;
   for (const DescriptorCase& c : cases) {
     SCOPED_TRACE(c.label);
+    if (c.entry == Entry::Fifo && !kFifos) continue;
     const std::string made = Make(c.entry, "entry" + std::to_string(index++));
     const std::string path = c.path != nullptr ? c.path : made;
     // A stale value that the call must overwrite; it is never dereferenced.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "VELDictionary.h"
 #include "VELOMTestModule.h"
@@ -53,23 +54,37 @@ TEST_F(ModuleLoaderTest, AFileThatIsNoModuleGivesAClearError) {
 // A folder holding a copy of the test module, a file that is no module, a text file and a folder whose
 // name looks like a module: the copy is loaded (as a module of its own, whose registrations find their
 // pairs known), the broken file is reported, the rest is passed over.
+//
+// The module names end as the system's do. On Windows a loaded DLL cannot be removed, and a module stays
+// loaded for the life of the process: there the folder is one in the build tree, emptied at the next run.
 TEST_F(ModuleLoaderTest, LoadsTheModulesOfAFolder) {
   ASSERT_NE(TestModuleHandle(), nullptr);
+#if defined(_WIN32)
+  const std::string suffix = ".dll";
+  const std::filesystem::path folder = std::filesystem::path(kTestModuleFile).parent_path() / "module-folder";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+  const auto In = [&](const std::string& iName) { return (folder / iName).string(); };
+#else
+  const std::string suffix = ".so";
+  const std::filesystem::path folder = Native();
+  const auto In = [&](const std::string& iName) { return Native(iName); };
+#endif
   std::error_code copyError;
-  std::filesystem::copy_file(kTestModuleFile, Native("a_greeter.so"), copyError);
+  std::filesystem::copy_file(kTestModuleFile, In("a_greeter" + suffix), copyError);
   ASSERT_FALSE(copyError) << copyError.message();
-  WriteFile("b_broken.so", "garbage");
-  WriteFile("notes.txt", "not a module either");
-  std::filesystem::create_directory(Native("c_folder.so"));
+  std::ofstream(In("b_broken" + suffix)) << "garbage";
+  std::ofstream(In("notes.txt")) << "not a module either";
+  std::filesystem::create_directory(In("c_folder" + suffix));
 
   std::string error;
-  EXPECT_EQ(VELModuleLoader::LoadDirectory(Native(), &error), 1);
-  EXPECT_NE(error.find("b_broken.so"), std::string::npos) << error;
+  EXPECT_EQ(VELModuleLoader::LoadDirectory(folder.string(), &error), 1);
+  EXPECT_NE(error.find("b_broken" + suffix), std::string::npos) << error;
   EXPECT_EQ(error.find("notes.txt"), std::string::npos) << error;
-  EXPECT_EQ(error.find("c_folder.so"), std::string::npos) << error;
+  EXPECT_EQ(error.find("c_folder" + suffix), std::string::npos) << error;
 
   void* copy = nullptr;
-  ASSERT_TRUE(velos::LoadLibrary(Native("a_greeter.so"), copy).ok());
+  ASSERT_TRUE(velos::LoadLibrary(In("a_greeter" + suffix), copy).ok());
   EXPECT_NE(copy, TestModuleHandle());
   auto* countersOf =
       reinterpret_cast<VELOMTestCounters* (*)()>(velos::FindSymbol(copy, kTestModuleCountersSymbol));

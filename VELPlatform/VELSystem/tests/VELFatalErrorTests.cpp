@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "VELDeathTestPatterns.h"
+
 namespace {
 
 TEST(VELFatalErrorDeathTest, PrintsTheExpressionAndLocationThenAborts) {
@@ -13,7 +15,7 @@ TEST(VELFatalErrorDeathTest, PrintsTheExpressionAndLocationThenAborts) {
 TEST(VELFatalErrorDeathTest, CheckReportsTheCallersLocation) {
   VELCheck(true, "never reported");
   EXPECT_DEATH(VELCheck(false, "list not empty"),
-               "Fatal error: list not empty at .*VELFatalErrorTests\\.cpp:[0-9]+");
+               "Fatal error: list not empty at .*VELFatalErrorTests\\.cpp:" VEL_DEATH_DIGITS);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "VELDeathTestPatterns.h"
 #include "VELListValVELUnicodeString.h"
 
 #include <gtest/gtest.h>
@@ -211,7 +212,7 @@ TEST_F(VELListIndexTest, ACopyThatChangesLeavesTheSharedIndexAlone) {
 TEST(VELListValVELUnicodeStringDeathTest, IndexOutOfRangeIsFatal) {
   VELListValVELUnicodeString list = MakeList({"a"});
   const VELListValVELUnicodeString& view = list;
-  EXPECT_DEATH(view[0], "Fatal error: .*index.* at .*:[0-9]+");
+  EXPECT_DEATH(view[0], "Fatal error: .*index.* at .*:" VEL_DEATH_DIGITS);
   EXPECT_DEATH(view[2], "Fatal error: .*index");
   EXPECT_DEATH(list[0] = "x", "Fatal error: .*index");
   EXPECT_DEATH(VELListValVELUnicodeString()[1], "Fatal error: .*index");

@@ -1,3 +1,4 @@
+#include "VELDeathTestPatterns.h"
 #include "VELRawCollint.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST(VELRawCollintDeathTest, IndexOutOfRangeIsFatal) {
   VELRawCollint list;
   list.Append(1);
   const VELRawCollint& view = list;
-  EXPECT_DEATH(view[0], "Fatal error: .*index.* at .*:[0-9]+");
+  EXPECT_DEATH(view[0], "Fatal error: .*index.* at .*:" VEL_DEATH_DIGITS);
   EXPECT_DEATH(list[2] = 0, "Fatal error: .*index");
 }
 

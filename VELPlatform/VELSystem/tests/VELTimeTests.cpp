@@ -7,6 +7,7 @@
 #include <string>
 
 #include "VELOS.h"
+#include "VELTestEnvironment.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "VELTestSystem.h"
 #include "VELUnicodeString.h"
 
 #include <gtest/gtest.h>
@@ -261,7 +262,9 @@ TEST(VELUnicodeStringToUpper, UsesFullUnicodeMappings) {
       {"abc.Txt", "ABC.TXT"},
       {"stra\xC3\x9F"
        "e",
-       "STRASSE"},                                 // one letter becomes two
+       kFullCaseMapping ? "STRASSE"
+                        : "STRA\xC3\x9F"
+                          "E"},                    // one letter becomes two, but for the Windows casing
       {"\xC3\xA9lan", "\xC3\x89LAN"},              // Latin-1 letter
       {"\xCF\x83\xCE\xB5", "\xCE\xA3\xCE\x95"},    // Greek
       {"x\xF0\x9F\x98\x80", "X\xF0\x9F\x98\x80"},  // a non-letter outside the BMP is kept
