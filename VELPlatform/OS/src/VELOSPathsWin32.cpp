@@ -60,7 +60,8 @@ Status ResolveWindowsPath(std::string_view path, WindowsPath& out) {
 }
 
 Status MapDrive(char letter, const std::string&) {
-  return Failure(ENOTSUP, std::string{letter, ':'},
+  // "C: drive letters are ...": the letter is the subject of the sentence.
+  return Failure(ENOTSUP, std::string{letter},
                  "drive letters are the system's own on Windows and cannot be mapped");
 }
 
