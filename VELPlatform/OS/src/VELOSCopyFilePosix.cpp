@@ -177,29 +177,30 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
     }
   } else {
     // The target is the source itself (through ".", "..", a hard link or a symbolic link): nothing to do,
-    // and nothing to back up that the caller's own back-up would not do better.
+    // and nothing to back up that the caller's own back-up would not do better. With a back-up to keep the
+    // target is looked at without following a link: a second name is a back-up only for a regular file that
+    // bears no other (anything else is left to the caller's copy), and for such a file both looks agree.
+    const bool keeping = !backUpName.empty();
     struct stat st {};
-    if (sys::StatAt(AT_FDCWD, targetPath.c_str(), &st, 0) == 0 && st.st_dev == srcStat.st_dev &&
-        st.st_ino == srcStat.st_ino) {
-      if (!backUpName.empty()) return Failure(EINVAL, target, "is the file to copy: nothing is backed up");
+    const bool found = sys::StatAt(AT_FDCWD, targetPath.c_str(), &st, keeping ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+    if (keeping) {
+      if (!found) return ErrnoFailure(errno, target, "has no file to keep under the back-up name");
+      if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        return Failure(EINVAL, target, "is not a file of one name: its back-up must be a copy");
+      }
+    }
+    if (found && st.st_dev == srcStat.st_dev && st.st_ino == srcStat.st_ino) {
+      if (keeping) return Failure(EINVAL, target, "is the file to copy: nothing is backed up");
       return Status::Ok();
     }
   }
-  // A second name is a back-up only for a regular file that bears no other: anything else (a link, a file
-  // linked elsewhere) is left to the caller's copy.
   std::string backUpPath;
   if (!backUpName.empty() && !options.noReplace) {
     status = CheckCopyName(backUpName, dstDir);
     if (!status.ok()) return status;
-    struct stat st {};
-    if (sys::StatAt(AT_FDCWD, targetPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      return ErrnoFailure(errno, target, "has no file to keep under the back-up name");
-    }
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
-      return Failure(EINVAL, target, "is not a file of one name: its back-up must be a copy");
-    }
     backUpPath = Joined(dstNative, std::string(backUpName));
     // A taken name is found before any work is done (the link refuses it again at the end).
+    struct stat st {};
     if (sys::StatAt(AT_FDCWD, backUpPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       return Failure(EEXIST, Shown(dstDir, backUpName), "already exists and is left as it is");
     }
