@@ -145,8 +145,14 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
       BatchTraceLog("File:SaveDocument-Save BackUp data in <%s>", backUpName.ConvertToChar());
     }
   };
+  // What that check found at the current name, for the output check when the copy keeps the back-up.
+  std::unique_ptr<VELUnicodeString> checkedPath;
+  int checkedState = 0;
   if (replacing && _saveBackUpData.Compare("Yes") == 2) {
-    plmbatchfile::CheckFileIn(targetDir, sourceName, state);
+    checkedPath = plmbatchfile::JoinPath(targetDir, sourceName);
+    state = 0;
+    if (checkedPath) PLMBatchInfraServices::CheckIfFile(*checkedPath, state, 2, 0);
+    checkedState = state;
     if (state != 0) {
       if (newName == sourceName && !BatchTrace.IsActive()) {
         backUpByCopy = true;
@@ -170,8 +176,15 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
   const VELUnicodeString& output = *outputPath;
 
   // The replace policy decides whether a file already at the output path stops the write.
+  // Nothing has changed the current name since the back-up check when the copy keeps the back-up: where the
+  // output is that name, the check's answer stands.
   state = 0;
-  result = PLMBatchInfraServices::CheckIfFile(output, state, 2, 0);
+  if (backUpByCopy && checkedPath && checkedPath->Compare(output) == 2) {
+    state = checkedState;
+    result = S_OK;
+  } else {
+    result = PLMBatchInfraServices::CheckIfFile(output, state, 2, 0);
+  }
   // The copy keeps the back-up only where it replaces a writable file; anywhere else it is made now.
   if (backUpByCopy && (FAILED(result) || state != 1)) backUpNow();
   if (FAILED(result) || state != 0) {
