@@ -17,28 +17,28 @@ bool IsDigit(char iChar) {
   return iChar >= '0' && iChar <= '9';
 }
 
-// One validated conversion: the spec text ("%-08x") and its letter.
+// One validated conversion: the directive text ("%-08x") and its letter.
 struct Conversion {
-  std::string spec;
+  std::string directive;
   char letter = 0;
 };
 
 // Parses the conversion that starts at iFormat[ioPos] (just after the '%'); advances past it.
 std::optional<Conversion> ParseConversion(std::string_view iFormat, std::size_t& ioPos) {
   Conversion conversion;
-  conversion.spec = "%";
+  conversion.directive = "%";
   bool alternate = false;
   while (ioPos < iFormat.size()) {
     const char flag = iFormat[ioPos];
     if (flag != '-' && flag != '+' && flag != ' ' && flag != '0' && flag != '#') break;
     alternate = alternate || flag == '#';
-    conversion.spec.push_back(flag);
+    conversion.directive.push_back(flag);
     ++ioPos;
   }
   int widthDigits = 0;
   while (ioPos < iFormat.size() && IsDigit(iFormat[ioPos])) {
     if (++widthDigits > 2) return std::nullopt;
-    conversion.spec.push_back(iFormat[ioPos++]);
+    conversion.directive.push_back(iFormat[ioPos++]);
   }
   if (ioPos >= iFormat.size()) return std::nullopt;
   const char letter = iFormat[ioPos++];
@@ -54,7 +54,7 @@ std::optional<Conversion> ParseConversion(std::string_view iFormat, std::size_t&
     default:
       return std::nullopt;
   }
-  conversion.spec.push_back(letter);
+  conversion.directive.push_back(letter);
   conversion.letter = letter;
   return conversion;
 }
@@ -63,11 +63,11 @@ std::string FormatOne(const Conversion& iConversion, int iNumber) {
   // The widest result is a width of 99 characters; the buffer holds it with room to spare.
   char buffer[128];
   const bool isSigned = iConversion.letter == 'd' || iConversion.letter == 'i';
-  // The spec was validated above to be exactly one int conversion, so passing it as the format is safe.
+  // The directive was validated above to be exactly one int conversion, so passing it as the format is safe.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  const int written = isSigned ? std::snprintf(buffer, sizeof buffer, iConversion.spec.c_str(), iNumber)
-                               : std::snprintf(buffer, sizeof buffer, iConversion.spec.c_str(),
+  const int written = isSigned ? std::snprintf(buffer, sizeof buffer, iConversion.directive.c_str(), iNumber)
+                               : std::snprintf(buffer, sizeof buffer, iConversion.directive.c_str(),
                                                static_cast<unsigned>(iNumber));
 #pragma GCC diagnostic pop
   if (written < 0) return {};
