@@ -9,7 +9,19 @@
 
 namespace {
 
-thread_local std::vector<VELRenderedMessage> tRendered;
+// This thread's record. MinGW's GCC may run the destructor of a thread_local object after it has freed the
+// object's storage, corrupting the heap when a thread ends; there the record is held through a pointer and
+// never freed (one per thread that renders a numbered message).
+std::vector<VELRenderedMessage>& Rendered() {
+#if defined(__MINGW32__)
+  thread_local std::vector<VELRenderedMessage>* rendered = nullptr;
+  if (rendered == nullptr) rendered = new std::vector<VELRenderedMessage>;
+  return *rendered;
+#else
+  thread_local std::vector<VELRenderedMessage> rendered;
+  return rendered;
+#endif
+}
 
 }  // namespace
 
@@ -25,7 +37,7 @@ VELUnicodeString read_errmsg(int iNumber, int iCount, const VELUnicodeString* iP
   rendered.number = iNumber;
   if (iCount > 0) rendered.parameter = iParameters[0];
   rendered.text = text;
-  tRendered.push_back(std::move(rendered));
+  Rendered().push_back(std::move(rendered));
   return text;
 }
 
@@ -56,6 +68,6 @@ bool VELCatalogs::HasKey(const VELString& iKey, const VELString& iCatalog) {
 
 std::vector<VELRenderedMessage> VELCatalogs::TakeRendered() {
   std::vector<VELRenderedMessage> rendered;
-  rendered.swap(tRendered);
+  rendered.swap(Rendered());
   return rendered;
 }
