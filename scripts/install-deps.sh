@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project builds and tests with, when any is missing, and unpacks the
 # Debian source of pugixml that the Windows cross-build compiles (the binary package ships no source).
+#   install-deps.sh             everything the test command needs
+#   install-deps.sh --example   only what building plmbatch and running the quick start need
+#   install-deps.sh PKG...      everything, and these packages too (bench/run.sh: time, valgrind)
 set -euo pipefail
+
+example_only=false
+if [ "${1:-}" = "--example" ]; then
+  example_only=true
+  shift
+fi
 
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev googletest libgmock-dev
   libicu-dev libpugixml-dev nlohmann-json3-dev libcli11-dev
-  libbenchmark-dev
-  rsync
-  clang-16 libclang-rt-16-dev  # the libFuzzer harnesses (the fuzz preset, scripts/fuzz.sh)
-  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64  # the Windows build and its tests
-  "$@"  # any more that the caller names (bench/run.sh: time, valgrind)
 )
+if ! $example_only; then
+  packages+=(
+    libbenchmark-dev
+    rsync
+    clang-16 libclang-rt-16-dev  # the libFuzzer harnesses (the fuzz preset, scripts/fuzz.sh)
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64  # the Windows build and its tests
+  )
+fi
+packages+=("$@")
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
@@ -27,6 +40,8 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
 fi
+
+$example_only && exit 0
 
 # pugixml for Windows: the source package of the installed version, fetched by apt with a source list of
 # its own (the system's apt configuration is left as it is) and unpacked into /usr/local/src.
