@@ -26,7 +26,7 @@ class VEL_BATCH_EXPORT VELTrace {
   void SendToBuffer();
   std::vector<std::string> TakeBuffer();
 
-  void Write(Kind iKind, const char* iFormat, std::va_list iArguments);
+  void Write(Kind iKind, const char* iFormat, std::va_list iArguments) __attribute__((format(printf, 3, 0)));
   ~VELTrace();
 
  private:

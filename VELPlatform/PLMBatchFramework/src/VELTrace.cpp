@@ -25,7 +25,7 @@ const char* KindWord(VELTrace::Kind iKind) {
 
 // The formatted text; a line break inside it is written as the two characters \n so that one call stays
 // one line.
-std::string FormatText(const char* iFormat, std::va_list iArguments) {
+__attribute__((format(printf, 1, 0))) std::string FormatText(const char* iFormat, std::va_list iArguments) {
   if (!iFormat) return {};
   std::va_list measure;
   va_copy(measure, iArguments);
