@@ -1,5 +1,8 @@
 // VELUnicodeString: the platform's Unicode string, a value type holding UTF-16 text.
 //
+// Copies share the text until one of them changes it (copy on write), so that the many holders of one
+// path (lists, ids, sessions, selections) hold it once. Distinct objects may be used from distinct
+// threads, copies included; one object is not for concurrent use.
 // Positions count UTF-16 code units from 0 and lengths are in code units, as on the target platform.
 // Narrow text, in and out, is UTF-8; invalid UTF-8 handed in becomes U+FFFD. No operation splits a
 // surrogate pair: a position or length that would cut one is moved to the pair's start.
@@ -7,6 +10,7 @@
 // makes an operation fail or read outside the string.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,21 +30,23 @@ class VEL_SYSTEM_EXPORT VELUnicodeString {
   VELUnicodeString& operator=(const char* iUtf8);
   ~VELUnicodeString();
 
-  int IsEmpty() const { return _text.empty() ? 1 : 0; }
-  int GetLengthInChar() const { return static_cast<int>(_text.size()); }
+  int IsEmpty() const { return Utf16().empty() ? 1 : 0; }
+  int GetLengthInChar() const { return static_cast<int>(Utf16().size()); }
 
   // The text as UTF-8, valid until this string next changes or is destroyed.
   const char* ConvertToChar() const;
   std::string ToUtf8() const;
-  const std::u16string& Utf16() const { return _text; }
+  const std::u16string& Utf16() const { return _text ? *_text : EmptyText(); }
 
   // Exact equality, letter case included.
-  bool operator==(const VELUnicodeString& iOther) const { return _text == iOther._text; }
+  bool operator==(const VELUnicodeString& iOther) const {
+    return _text == iOther._text || Utf16() == iOther.Utf16();
+  }
   bool operator==(const char* iUtf8) const;
   bool operator!=(const VELUnicodeString& iOther) const { return !(*this == iOther); }
   bool operator!=(const char* iUtf8) const { return !(*this == iUtf8); }
   // Strict weak order on the code units, for sorted containers.
-  bool operator<(const VELUnicodeString& iOther) const { return _text < iOther._text; }
+  bool operator<(const VELUnicodeString& iOther) const { return Utf16() < iOther.Utf16(); }
 
   // 2 when the strings are identical (case included), 0 when they differ.
   int Compare(const VELUnicodeString& iOther) const;
@@ -83,11 +89,14 @@ class VEL_SYSTEM_EXPORT VELUnicodeString {
   int ConvertNumToString(int iNumber, const char* iFormat = "%d");
 
  private:
-  void Changed() { _narrowValid = false; }
+  static const std::u16string& EmptyText();
+  // The text made this string's own, for a change; the narrow form is dropped.
+  std::u16string& Own();
 
-  std::u16string _text;
-  mutable std::string _narrow;
-  mutable bool _narrowValid = false;
+  // Null for the empty string; shared with copies until one changes.
+  std::shared_ptr<std::u16string> _text;
+  // The UTF-8 form, made on first request and dropped on change; this object's own.
+  mutable std::unique_ptr<std::string> _narrow;
 };
 
 VEL_SYSTEM_EXPORT VELUnicodeString operator+(const char* iLeft, const VELUnicodeString& iRight);

@@ -62,8 +62,15 @@ void VELListValVELUnicodeString::Append(const VELListValVELUnicodeString& iOther
 }
 
 int VELListValVELUnicodeString::Locate(const VELUnicodeString& iValue, int iFrom) const {
-  if (iFrom > Size()) return 0;
-  return GetIndex<VELListPositionIndex>().Find(iValue, iFrom < 1 ? 1 : iFrom);
+  if (Size() == 0 || iFrom > Size()) return 0;
+  // Built here rather than through GetIndex: the index reads the buffer's entries in place.
+  VELListIndex* index = FindIndex(VELListPositionIndex::kName);
+  if (!index) {
+    auto built = std::make_unique<VELListPositionIndex>(_buffer->values);
+    index = built.get();
+    AddIndex(VELListPositionIndex::kName, std::move(built));
+  }
+  return static_cast<const VELListPositionIndex*>(index)->Find(iValue, iFrom < 1 ? 1 : iFrom);
 }
 
 int VELListValVELUnicodeString::RemovePosition(int iIndex) {

@@ -46,29 +46,46 @@ int FindBackwards(const std::u16string& iText, const std::u16string& iNeedle, st
   return -1;
 }
 
+// The shared text of a string holding iText; null for the empty string.
+std::shared_ptr<std::u16string> Shared(std::u16string iText) {
+  if (iText.empty()) return nullptr;
+  return std::make_shared<std::u16string>(std::move(iText));
+}
+
 }  // namespace
 
+const std::u16string& VELUnicodeString::EmptyText() {
+  static const std::u16string empty;
+  return empty;
+}
+
+std::u16string& VELUnicodeString::Own() {
+  if (!_text) {
+    _text = std::make_shared<std::u16string>();
+  } else if (_text.use_count() > 1) {
+    _text = std::make_shared<std::u16string>(*_text);
+  }
+  _narrow.reset();
+  return *_text;
+}
+
 VELUnicodeString::VELUnicodeString(const char* iUtf8)
-    : _text(iUtf8 ? velsystem::Utf8ToUtf16(iUtf8) : std::u16string()) {}
+    : _text(iUtf8 ? Shared(velsystem::Utf8ToUtf16(iUtf8)) : nullptr) {}
 
-VELUnicodeString::VELUnicodeString(std::string_view iUtf8) : _text(velsystem::Utf8ToUtf16(iUtf8)) {}
+VELUnicodeString::VELUnicodeString(std::string_view iUtf8) : _text(Shared(velsystem::Utf8ToUtf16(iUtf8))) {}
 
-VELUnicodeString::VELUnicodeString(std::u16string iUtf16) : _text(std::move(iUtf16)) {}
+VELUnicodeString::VELUnicodeString(std::u16string iUtf16) : _text(Shared(std::move(iUtf16))) {}
 
-// The narrow cache is not carried over: it is rebuilt on demand.
+// The copy shares the text; the narrow form is not carried over: it is rebuilt on demand.
 VELUnicodeString::VELUnicodeString(const VELUnicodeString& iOther) : _text(iOther._text) {}
 
 VELUnicodeString::VELUnicodeString(VELUnicodeString&& iOther) noexcept
-    : _text(std::move(iOther._text)), _narrow(std::move(iOther._narrow)), _narrowValid(iOther._narrowValid) {
-  iOther._text.clear();
-  iOther._narrow.clear();
-  iOther._narrowValid = false;
-}
+    : _text(std::move(iOther._text)), _narrow(std::move(iOther._narrow)) {}
 
 VELUnicodeString& VELUnicodeString::operator=(const VELUnicodeString& iOther) {
   if (this != &iOther) {
     _text = iOther._text;
-    Changed();
+    _narrow.reset();
   }
   return *this;
 }
@@ -77,69 +94,69 @@ VELUnicodeString& VELUnicodeString::operator=(VELUnicodeString&& iOther) noexcep
   if (this != &iOther) {
     _text = std::move(iOther._text);
     _narrow = std::move(iOther._narrow);
-    _narrowValid = iOther._narrowValid;
-    iOther._text.clear();
-    iOther._narrow.clear();
-    iOther._narrowValid = false;
   }
   return *this;
 }
 
 VELUnicodeString& VELUnicodeString::operator=(const char* iUtf8) {
-  _text = iUtf8 ? velsystem::Utf8ToUtf16(iUtf8) : std::u16string();
-  Changed();
+  _text = iUtf8 ? Shared(velsystem::Utf8ToUtf16(iUtf8)) : nullptr;
+  _narrow.reset();
   return *this;
 }
 
 VELUnicodeString::~VELUnicodeString() = default;
 
 const char* VELUnicodeString::ConvertToChar() const {
-  if (!_narrowValid) {
-    _narrow = velsystem::Utf16ToUtf8(_text);
-    _narrowValid = true;
-  }
-  return _narrow.c_str();
+  if (!_narrow) _narrow = std::make_unique<std::string>(velsystem::Utf16ToUtf8(Utf16()));
+  return _narrow->c_str();
 }
 
 std::string VELUnicodeString::ToUtf8() const {
-  return _narrowValid ? _narrow : velsystem::Utf16ToUtf8(_text);
+  return _narrow ? *_narrow : velsystem::Utf16ToUtf8(Utf16());
 }
 
 bool VELUnicodeString::operator==(const char* iUtf8) const {
-  if (!iUtf8) return _text.empty();
-  return _text == velsystem::Utf8ToUtf16(iUtf8);
+  if (!iUtf8) return IsEmpty() != 0;
+  return Utf16() == velsystem::Utf8ToUtf16(iUtf8);
 }
 
 int VELUnicodeString::Compare(const VELUnicodeString& iOther) const {
-  return _text == iOther._text ? 2 : 0;
+  return *this == iOther ? 2 : 0;
 }
 
 VELUnicodeString VELUnicodeString::operator+(const VELUnicodeString& iOther) const {
-  return VELUnicodeString(_text + iOther._text);
+  if (iOther.IsEmpty()) return *this;
+  if (IsEmpty()) return iOther;
+  return VELUnicodeString(Utf16() + iOther.Utf16());
 }
 
 VELUnicodeString& VELUnicodeString::Append(const VELUnicodeString& iOther) {
-  _text += iOther._text;  // self-append is safe: basic_string copies before it grows
-  Changed();
+  if (iOther.IsEmpty()) return *this;
+  if (IsEmpty()) return *this = iOther;
+  const std::shared_ptr<std::u16string> other = iOther._text;  // kept alive, in case iOther is this string
+  Own() += *other;
   return *this;
 }
 
 VELUnicodeString VELUnicodeString::SubString(int iStart, int iLength) const {
   if (iLength < 0) return VELUnicodeString();
   const int length = GetLengthInChar();
-  const int start = AlignToPairStart(_text, ClampPosition(iStart, length));
-  const int end = AlignToPairStart(_text, ClampPosition(static_cast<std::int64_t>(start) + iLength, length));
+  const std::u16string& text = Utf16();
+  const int start = AlignToPairStart(text, ClampPosition(iStart, length));
+  const int end = AlignToPairStart(text, ClampPosition(static_cast<std::int64_t>(start) + iLength, length));
+  if (start == 0 && end == length) return *this;
   return VELUnicodeString(
-      _text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+      text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
 }
 
 int VELUnicodeString::SearchSubString(const VELUnicodeString& iText, int iFrom, int iMode) const {
   const int length = GetLengthInChar();
   const bool backwards = iMode < 0;
-  const int from = AlignToPairStart(_text, backwards && iFrom == -1 ? length : ClampPosition(iFrom, length));
-  if (iText._text.empty()) return from;
+  const std::u16string& text = Utf16();
+  const int from = AlignToPairStart(text, backwards && iFrom == -1 ? length : ClampPosition(iFrom, length));
+  if (iText.IsEmpty()) return from;
   const auto at = static_cast<std::size_t>(from);
-  return backwards ? FindBackwards(_text, iText._text, at) : FindForwards(_text, iText._text, at);
+  return backwards ? FindBackwards(text, iText.Utf16(), at) : FindForwards(text, iText.Utf16(), at);
 }
 
 int VELUnicodeString::FindPosition(const VELUnicodeString& iText, int iFrom) const {
@@ -147,32 +164,33 @@ int VELUnicodeString::FindPosition(const VELUnicodeString& iText, int iFrom) con
 }
 
 VELUnicodeString& VELUnicodeString::Insert(int iPosition, const VELUnicodeString& iText) {
-  const int position = AlignToPairStart(_text, ClampPosition(iPosition, GetLengthInChar()));
-  const std::u16string inserted = iText._text;  // a copy, in case iText is this string
-  _text.insert(static_cast<std::size_t>(position), inserted);
-  Changed();
+  if (iText.IsEmpty()) return *this;
+  const int position = AlignToPairStart(Utf16(), ClampPosition(iPosition, GetLengthInChar()));
+  const std::u16string inserted = iText.Utf16();  // a copy, in case iText is this string
+  Own().insert(static_cast<std::size_t>(position), inserted);
   return *this;
 }
 
 int VELUnicodeString::ReplaceSubString(const VELUnicodeString& iOld, const VELUnicodeString& iNew) {
-  if (iOld._text.empty()) return 0;
-  const int at = FindForwards(_text, iOld._text, 0);
+  if (iOld.IsEmpty()) return 0;
+  const int at = FindForwards(Utf16(), iOld.Utf16(), 0);
   if (at < 0) return 0;
-  const std::u16string replacement = iNew._text;  // a copy, in case iNew is this string
-  _text.replace(static_cast<std::size_t>(at), iOld._text.size(), replacement);
-  Changed();
+  const std::u16string replacement = iNew.Utf16();  // copies, in case either is this string
+  const std::size_t oldLength = iOld.Utf16().size();
+  Own().replace(static_cast<std::size_t>(at), oldLength, replacement);
   return 1;
 }
 
 VELUnicodeString& VELUnicodeString::ToUpper() {
-  _text = velos::ToUpper(_text);
-  Changed();
+  if (IsEmpty()) return *this;
+  _text = Shared(velos::ToUpper(Utf16()));
+  _narrow.reset();
   return *this;
 }
 
 int VELUnicodeString::ConvertToNum(int& oValue, const char* iFormat) const {
   if (iFormat && std::string_view(iFormat) != "%d") return 0;
-  const std::optional<int> value = velsystem::ParseDecimalInt(_text);
+  const std::optional<int> value = velsystem::ParseDecimalInt(Utf16());
   if (!value) return 0;
   oValue = *value;
   return 1;
@@ -181,8 +199,8 @@ int VELUnicodeString::ConvertToNum(int& oValue, const char* iFormat) const {
 int VELUnicodeString::ConvertNumToString(int iNumber, const char* iFormat) {
   const std::optional<std::string> text = velsystem::FormatInt(iNumber, iFormat ? iFormat : "%d");
   if (!text) return 0;
-  _text = velsystem::Utf8ToUtf16(*text);
-  Changed();
+  _text = Shared(velsystem::Utf8ToUtf16(*text));
+  _narrow.reset();
   return 1;
 }
 

@@ -136,6 +136,7 @@ TEST(VELListValVELUnicodeString, LocateFindsFirstPositionFromIFrom) {
     SCOPED_TRACE(testing::Message() << c.value << " from " << c.from);
     EXPECT_EQ(list.Locate(c.value, c.from), c.expected);
   }
+  EXPECT_EQ(VELListValVELUnicodeString().Locate("a", 0), 0);  // a list that never held a buffer
 }
 
 TEST(VELListValVELUnicodeString, LocateStaysRightWhileTheListChanges) {

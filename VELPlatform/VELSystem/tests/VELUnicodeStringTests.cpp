@@ -96,6 +96,39 @@ TEST(VELUnicodeStringUtf8, ConvertToCharFollowsChanges) {
   EXPECT_STREQ(VELUnicodeString(static_cast<const char*>(nullptr)).ConvertToChar(), "");
 }
 
+// Copies share their text: every change to one copy must leave the others as they were.
+TEST(VELUnicodeStringCopies, AChangeToOneCopyLeavesTheOthers) {
+  struct Case {
+    const char* label;
+    void (*change)(VELUnicodeString&);
+    const char* changed;
+  };
+  const Case cases[] = {
+      {"Append", [](VELUnicodeString& s) { s.Append("!"); }, "path!"},
+      {"Append itself", [](VELUnicodeString& s) { s.Append(s); }, "pathpath"},
+      {"Insert", [](VELUnicodeString& s) { s.Insert(0, "a "); }, "a path"},
+      {"ReplaceSubString", [](VELUnicodeString& s) { s.ReplaceSubString("at", "ATH"); }, "pATHh"},
+      {"ToUpper", [](VELUnicodeString& s) { s.ToUpper(); }, "PATH"},
+      {"ConvertNumToString", [](VELUnicodeString& s) { s.ConvertNumToString(7); }, "7"},
+      {"assign text", [](VELUnicodeString& s) { s = "other"; }, "other"},
+      {"assign empty", [](VELUnicodeString& s) { s = VELUnicodeString(); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const VELUnicodeString original("path");
+    const char* narrow = original.ConvertToChar();
+    VELUnicodeString copy(original), assigned;
+    assigned = original;
+    c.change(copy);
+    c.change(assigned);
+    EXPECT_STREQ(copy.ConvertToChar(), c.changed);
+    EXPECT_EQ(assigned.ToUtf8(), c.changed);
+    EXPECT_EQ(original.ToUtf8(), "path");
+    EXPECT_EQ(original.Utf16(), u"path");
+    EXPECT_EQ(narrow, original.ConvertToChar());  // the original's narrow form stays valid
+  }
+}
+
 TEST(VELUnicodeStringCompare, ExactEqualityCaseIncluded) {
   struct Case {
     const char* left;
