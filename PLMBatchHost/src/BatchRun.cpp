@@ -1,6 +1,7 @@
 #include "BatchRun.h"
 
 #include <map>
+#include <set>
 
 #include "Candidates.h"
 #include "HostPaths.h"
@@ -255,6 +256,7 @@ class BatchRunner {
       }
     }
     if (iProgress) iProgress(total, total, "");
+    if (_options.durable || _batch.durable) SyncWrittenNames();
   }
 
   void Finish() {
@@ -274,6 +276,21 @@ class BatchRunner {
   }
 
  private:
+  // Durable copies reach the disk before they take their names; the names reach it here, in one sync of
+  // each file system written to, before the run reports them.
+  void SyncWrittenNames() {
+    std::set<std::string> folders;
+    for (const DocumentResult& doc : _result.documents) {
+      if (doc.outcome != SaveOutcome::Written || !doc.target) continue;
+      const std::size_t slash = doc.target->find_last_of('\\');
+      if (slash != std::string::npos) folders.insert(doc.target->substr(0, slash));
+    }
+    const velos::Status status = velos::SyncFileSystems({folders.begin(), folders.end()});
+    if (!status.ok() && _result.fatal.empty()) {
+      _result.fatal = "the copies are in place but could not be synced to the disk: " + status.message;
+    }
+  }
+
   void SaveByProvider(DocumentResult& ioDoc, VELBaseUnknown* iDocument) {
     VELUnicodeString report;
     int code = 0;

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   runCommand->add_option("--trace", traceFile, "Write the batch trace to standard error, or to FILE")
       ->expected(0, 1)
       ->default_str("");
-  runCommand->add_flag("--durable", durable, "Sync each copy and its folder before going on");
+  runCommand->add_flag("--durable", durable, "Sync each copy before it takes its name, and the names before the report");
   runCommand->add_flag("--quiet", quiet, "Print the summary line only");
   runCommand->add_flag("--no-progress", noProgress, "Never show the progress line");
 

@@ -43,6 +43,7 @@ struct Sweep {
   bool onlyDurable = false;  // only with durable copies (the others run both without and with)
   bool noInKernelCopy =
       false;  // as on a file system without reflink and copy_file_range: the read/write loop
+  bool namedTemporaries = false;  // as on a file system without unnamed temporary files
 };
 
 const Sweep kSweeps[] = {
@@ -54,6 +55,10 @@ const Sweep kSweeps[] = {
     {"Rename", Op::Rename, EIO},
     {"MakeDir", Op::MakeDir, EACCES},
     {"Link", Op::Link, EIO},
+    {"OpenNamedTemporaries", Op::Open, EACCES, false, false, true},
+    {"SyncNamedTemporaries", Op::Sync, EIO, true, false, true},
+    {"RenameNamedTemporaries", Op::Rename, EIO, false, false, true},
+    {"LinkNamedTemporaries", Op::Link, EIO, false, false, true},
 };
 
 void PrintTo(const Sweep& iSweep, std::ostream* oOut) {
@@ -75,6 +80,11 @@ enum class Phase { Plain, NoExclusiveRename };
 void Arm(const Sweep& iSweep, Phase iPhase, int iNth) {
   ClearFaults();
   if (iSweep.noInKernelCopy) FailNth(Op::CopyRange, 1, EXDEV, /*sticky=*/true);
+  // Where the exclusive rename is missing, the copies are named files too (on a file system with both
+  // missing), so that every link is the one that stands in for a rename.
+  if (iSweep.namedTemporaries || iPhase == Phase::NoExclusiveRename) {
+    FailNth(Op::TempFile, 1, EOPNOTSUPP, /*sticky=*/true);
+  }
   if (iPhase == Phase::NoExclusiveRename) {
     FailNth(Op::Rename, iNth, EINVAL);
     FailNth(Op::Link, 1, iSweep.error);
@@ -129,8 +139,14 @@ TEST_P(FaultInjection, EveryCallOfTheKindFailsInTurnAndNothingIsLost) {
       for (const std::string& problem : tree.Problems(Moment::AfterFailure))
         ADD_FAILURE() << where << problem;
       const plmbatch::RunResult& result = run.result;
-      EXPECT_TRUE(result.fatal.empty()) << where << result.fatal;
+      // The one failure a run reports as a whole: the sync of the names at the end of a durable run.
+      const bool namesNotSynced =
+          result.fatal.rfind("the copies are in place but could not be synced", 0) == 0;
+      EXPECT_TRUE(result.fatal.empty() || (durable && namesNotSynced)) << where << result.fatal;
       const int casualties = result.summary.refused + result.summary.failed;
+      if (namesNotSynced) {
+        EXPECT_EQ(casualties, 0) << where << "every copy was in place before the sync";
+      }
       EXPECT_LE(casualties, 1) << where << "one failed call fails one document at most";
       EXPECT_EQ(result.summary.written, 4 - casualties) << where << "the other documents go on";
       if (!reached) {

@@ -32,21 +32,22 @@ class ReceivingFolders : public VELTempDirTest {
   }
 
   plmbatch::BatchFile Batch(const std::string& iMapping, const std::string& iAttributes = "") {
-    const std::string text = "<Batch" + iAttributes +
-                             ">\n"
-                             "  <Drive letter=\"C\" root=\"vault\"/>\n"
-                             "  <Drive letter=\"D\" root=\"out\"/>\n"
-                             "  <MappingDirectory key=\"\\ PLMBATCH \\\">D:\\inbox</MappingDirectory>\n"
-                             "  <MappingDirectory key=\"\\ DEFAULT \\\">D:\\default</MappingDirectory>\n"
-                             "  <Input provider=\"File\"><Folder recursive=\"yes\" include=\"*.model\">C:\\src</Folder></Input>\n"
-                             "  <Output provider=\"File\">\n"
-                             "    <Tag name=\"Directory_mapping\">" +
-                             iMapping +
-                             "</Tag>\n"
-                             "    <Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag>\n"
-                             "    <Tag name=\"File_replace\"><Value>Yes</Value></Tag>\n"
-                             "    <Tag name=\"SaveBackUpData\"><Value>Yes</Value></Tag>\n"
-                             "  </Output>\n</Batch>\n";
+    const std::string text =
+        "<Batch" + iAttributes +
+        ">\n"
+        "  <Drive letter=\"C\" root=\"vault\"/>\n"
+        "  <Drive letter=\"D\" root=\"out\"/>\n"
+        "  <MappingDirectory key=\"\\ PLMBATCH \\\">D:\\inbox</MappingDirectory>\n"
+        "  <MappingDirectory key=\"\\ DEFAULT \\\">D:\\default</MappingDirectory>\n"
+        "  <Input provider=\"File\"><Folder recursive=\"yes\" include=\"*.model\">C:\\src</Folder></Input>\n"
+        "  <Output provider=\"File\">\n"
+        "    <Tag name=\"Directory_mapping\">" +
+        iMapping +
+        "</Tag>\n"
+        "    <Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag>\n"
+        "    <Tag name=\"File_replace\"><Value>Yes</Value></Tag>\n"
+        "    <Tag name=\"SaveBackUpData\"><Value>Yes</Value></Tag>\n"
+        "  </Output>\n</Batch>\n";
     plmbatch::BatchFile batch;
     std::string error;
     EXPECT_TRUE(plmbatch::ParseBatchText(text, Native("batch.xml"), Native(), batch, error)) << error;
@@ -98,12 +99,12 @@ TEST_F(ReceivingFolders, CopiesAreSyncedOnlyWhenTheBatchOrTheCommandLineAsks) {
     const char* label;
     const char* attributes;
     bool option;
-    int syncs;  // per copy: the file before its rename and the folder after it
+    bool synced;
   } cases[] = {
-      {"by default", "", false, 0},
-      {"durable=\"no\"", " durable=\"no\"", false, 0},
-      {"durable=\"yes\"", " durable=\"yes\"", false, 2},
-      {"--durable", "", true, 2},
+      {"by default", "", false, false},
+      {"durable=\"no\"", " durable=\"no\"", false, false},
+      {"durable=\"yes\"", " durable=\"yes\"", false, true},
+      {"--durable", "", true, true},
   };
   for (const auto& c : cases) {
     plmbatch::HostOptions options;
@@ -112,10 +113,11 @@ TEST_F(ReceivingFolders, CopiesAreSyncedOnlyWhenTheBatchOrTheCommandLineAsks) {
         RunInProcess(Batch(Mapped(), c.attributes), options, [] { velos::testing::ClearFaults(); });
     ASSERT_TRUE(run.prepared) << run.error;
     EXPECT_EQ(run.result.summary.written, 2) << c.label;
-    // Every copy (back-ups included) puts its file in place with one rename.
-    const int copies = velos::testing::CallCount(Op::Rename);
+    // Each copy (of these small files) fills its file with one in-kernel copy. A durable one syncs it before
+    // it takes its name, and the run syncs the names at the end, once for the file system of the folders.
+    const int copies = velos::testing::CallCount(Op::CopyRange);
     EXPECT_GE(copies, 2) << c.label;
-    EXPECT_EQ(velos::testing::CallCount(Op::Sync), c.syncs * copies) << c.label;
+    EXPECT_EQ(velos::testing::CallCount(Op::Sync), c.synced ? copies + 1 : 0) << c.label;
   }
   velos::testing::ClearFaults();
 }

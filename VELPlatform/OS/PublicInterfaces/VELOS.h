@@ -101,15 +101,17 @@ VEL_OS_EXPORT Status ListDirectory(std::string_view windowsDir, std::vector<Dire
 VEL_OS_EXPORT Status MakeDirectory(std::string_view windowsPath);
 
 struct CopyOptions {
-  bool durable = false;    // sync the copy before its rename and the directory after it
+  bool durable = false;    // sync the copy before it takes the target's name (the name: SyncFileSystems)
   bool noReplace = false;  // refuse (EEXIST) when the target name is taken, with an exclusive primitive
 };
 
 // Copies srcDir\srcName to dstDir\dstName so that the target holds either its complete old content or its
-// complete new content at every instant: a temporary file with the reserved prefix TempPrefix() in the
-// target directory, filled by the fastest means (reflink, copy_file_range, then a large-buffer loop), size
-// checked, modification time and permission bits of the source kept, then one rename over the target. On
-// failure the temporary file is removed and the target is as it was. Copying a file onto itself (same
+// complete new content at every instant: a temporary file in the target directory, filled by the fastest
+// means (reflink, copy_file_range, then a large-buffer loop), size checked, modification time and permission
+// bits of the source kept, then given the target's name in one step. On Linux the temporary file is unnamed
+// where the file system allows it (it is then linked under a new target's name, and a kill leaves nothing);
+// otherwise, and to replace an existing target, it bears the reserved prefix TempPrefix() and is renamed
+// over the target. On failure the temporary file is removed and the target is as it was. Copying a file onto itself (same
 // device and inode) succeeds and changes nothing. A symbolic link at the target name is replaced, never
 // followed. Both names must be safe components. Does nothing and succeeds in dry-run mode (after checking
 // that the source exists). On Windows: the content goes through the large-buffer loop while the source is
@@ -130,6 +132,12 @@ VEL_OS_EXPORT Status CopyFileKeepingBackUp(std::string_view srcDir, std::string_
                                            std::string_view dstDir, std::string_view dstName,
                                            std::string_view backUpName, bool& kept,
                                            const CopyOptions& options = {});
+
+// Makes the names that earlier copies took durable: syncs, once each, the file systems that hold the given
+// directories (a directory that does not exist is skipped). A durable copy's content is on the disk before
+// it takes its name, so after a crash the target holds its old file or the complete new one; once this
+// succeeds, the new one. On Windows a durable copy's rename is written through already: nothing to do.
+VEL_OS_EXPORT Status SyncFileSystems(const std::vector<std::string>& windowsDirs);
 
 // The prefix of the temporary files that CopyFile makes in a target directory.
 VEL_OS_EXPORT const char* TempPrefix();
@@ -176,7 +184,9 @@ VEL_OS_EXPORT void* FindSymbol(void* handle, const char* name);
 // errno, or answers an access check with "denied", so that tests reach failures the real system will not
 // give on demand. Every counter is per process.
 namespace testing {
-enum class Op { Open, Read, Write, CopyRange, Sync, Rename, MakeDir, Link, Stat, AccessRead, AccessWrite };
+// TempFile: the creation of an unnamed temporary file (POSIX); failing it with EOPNOTSUPP makes the copy use a
+// named temporary file, as on a file system without unnamed files.
+enum class Op { Open, Read, Write, CopyRange, Sync, Rename, MakeDir, Link, Stat, AccessRead, AccessWrite, TempFile };
 // Fail the `nth` (1-based) call of `op` from now on with `error`; `nth` 0 clears the fault for `op`.
 // With `sticky`, every call from the nth on fails.
 VEL_OS_EXPORT void FailNth(Op op, int nth, int error, bool sticky = false);

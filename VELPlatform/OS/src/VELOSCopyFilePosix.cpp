@@ -1,5 +1,5 @@
-// The copy that never leaves a half-written target: the content goes to a temporary file beside the target,
-// which takes the target's name in one rename once it is complete.
+// The copy that never leaves a half-written target: the content goes to a temporary file in the target's
+// directory, which takes the target's name in one step (a link or a rename) once it is complete.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,29 +19,12 @@ namespace {
 
 constexpr size_t kBufferSize = size_t{1} << 20;
 constexpr size_t kRangeChunk = size_t{1} << 30;
+constexpr off_t kCloneFrom = off_t{1} << 20;
 
 // The errors with which an in-kernel copy says it cannot serve this pair of files.
 bool MeansUnsupported(int error) {
   return error == EXDEV || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
-
-// Removes the temporary file when the copy does not reach its rename.
-class TempFileGuard {
- public:
-  TempFileGuard(int dirFd, std::string name) : dirFd_(dirFd), name_(std::move(name)) {}
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  ~TempFileGuard() {
-    if (armed_) ::unlinkat(dirFd_, name_.c_str(), 0);
-  }
-  const char* name() const { return name_.c_str(); }
-  void Release() { armed_ = false; }
-
- private:
-  int dirFd_;
-  std::string name_;
-  bool armed_ = true;
-};
 
 Status WriteAll(int fd, const char* data, size_t size, std::string_view target) {
   while (size > 0) {
@@ -72,12 +55,19 @@ Status CopyByBuffer(int srcFd, int dstFd, std::string_view source, std::string_v
 Status CopyContent(int srcFd, int dstFd, off_t size, std::string_view source, std::string_view target,
                    off_t& written) {
   written = -1;
-  // A reflink shares the blocks; any refusal just means this file system or pair cannot do it.
-  if (sys::CloneFile(dstFd, srcFd) == 0) return Status::Ok();
+  // A reflink shares the blocks; any refusal just means this file system or pair cannot do it. Small files
+  // are not worth the extra call (copy_file_range shares blocks itself where the file system can).
+  if (size >= kCloneFrom && sys::CloneFile(dstFd, srcFd) == 0) return Status::Ok();
 
   off_t inOffset = 0, outOffset = 0;
   for (;;) {
     const ssize_t n = sys::CopyRange(srcFd, &inOffset, dstFd, &outOffset, kRangeChunk);
+    // The size the source had when it was opened is copied: done without asking for more. A source that
+    // has grown since shows in the size check of the caller.
+    if (n > 0 && outOffset == size) {
+      written = outOffset;
+      return Status::Ok();
+    }
     if (n > 0) continue;
     written = outOffset;
     if (n == 0 && (inOffset > 0 || size == 0)) return Status::Ok();
@@ -88,13 +78,6 @@ Status CopyContent(int srcFd, int dstFd, off_t size, std::string_view source, st
   }
   written = 0;
   return CopyByBuffer(srcFd, dstFd, source, target, written);
-}
-
-// Opens a directory (O_RDONLY where it must be synced).
-Status OpenDirectory(const std::string& native, std::string_view shown, int flags, UniqueFd& fd) {
-  fd = UniqueFd(sys::OpenAt(AT_FDCWD, native.c_str(), flags | O_DIRECTORY | O_CLOEXEC));
-  if (!fd.valid()) return ErrnoFailure(errno, shown, "cannot open the directory");
-  return Status::Ok();
 }
 
 Status OpenSource(const std::string& path, std::string_view shown, UniqueFd& fd, struct stat& st) {
@@ -113,32 +96,197 @@ std::string Joined(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + '/' + name;
 }
 
-// Gives the complete temporary file the target's name: replacing what is there, or only if nothing is.
-Status PutInPlace(int dirFd, TempFileGuard& temp, const std::string& name, bool noReplace,
-                  std::string_view target) {
+// Where the content is written before it takes the target's name: an unnamed file of the target directory,
+// which the system frees by itself when the copy fails or the process is killed, or, where the file system
+// has no unnamed files, a file with the reserved prefix, removed on failure (and by a later run when the
+// process was killed).
+class PendingCopy {
+ public:
+  PendingCopy() = default;
+  PendingCopy(const PendingCopy&) = delete;
+  PendingCopy& operator=(const PendingCopy&) = delete;
+  ~PendingCopy() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  // Creates it in the native directory dir: an unnamed file when `unnamed` and the file system has them.
+  // On failure errno says why.
+  bool Create(const std::string& dir, bool unnamed) {
+    if (unnamed) {
+      fd_ = UniqueFd(sys::OpenUnnamed(dir.c_str(), 0600));
+      if (fd_.valid()) return true;
+      // Kernels and file systems without unnamed files answer one of these.
+      if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) return false;
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::string path = Joined(dir, NewTempName());
+      fd_ = UniqueFd(
+          sys::OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (fd_.valid()) {
+        path_ = std::move(path);
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+  int fd() const { return fd_.get(); }
+  int Close() { return fd_.Close(); }
+  bool named() const { return !path_.empty(); }
+  const std::string& path() const { return path_; }
+
+  // An unnamed file takes the name `target` if nothing has it (-1 with errno EEXIST otherwise); called while
+  // the file is still open.
+  int LinkAs(const std::string& target) { return sys::LinkFd(fd_.get(), target.c_str()); }
+
+  // Gives an unnamed file a temporary name in dir, so that it can be renamed over an existing target.
+  bool Name(const std::string& dir) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::string path = Joined(dir, NewTempName());
+      if (LinkAs(path) == 0) {
+        path_ = std::move(path);
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
+  // The named file now bears the target's name (or was linked there): nothing to remove.
+  void Placed() { path_.clear(); }
+  // After a link of the named file under the target's name, its temporary name goes.
+  void DropName() {
+    ::unlink(path_.c_str());
+    path_.clear();
+  }
+
+ private:
+  UniqueFd fd_;
+  std::string path_;
+};
+
+// An unnamed file that cannot be linked here (no /proc, no privilege) is copied again through a named one.
+bool MeansCannotLinkUnnamed(int error) {
+  return error == ENOENT || error == EPERM || error == EACCES || error == EINVAL || error == EOPNOTSUPP;
+}
+
+// Everything one copy works with.
+struct CopyJob {
+  std::string_view dstDir, dstName, backUpName;
+  std::string dstNative, targetPath, backUpPath, source, target;
+  int srcFd = -1;
+  struct stat srcStat {};
+  CopyOptions options;
+};
+
+// Gives the complete named temporary file the target's name: replacing what is there, or only if nothing is.
+Status PutInPlace(PendingCopy& temp, const std::string& targetPath, bool noReplace, std::string_view target) {
   if (!noReplace) {
-    if (sys::RenameAt(dirFd, temp.name(), dirFd, name.c_str()) != 0) {
+    if (sys::RenameAt(AT_FDCWD, temp.path().c_str(), AT_FDCWD, targetPath.c_str()) != 0) {
       return ErrnoFailure(errno, target, "cannot put the copy in place");
     }
-    temp.Release();
+    temp.Placed();
     return Status::Ok();
   }
-  int result = sys::RenameAtNoReplace(dirFd, temp.name(), dirFd, name.c_str());
+  int result = sys::RenameAtNoReplace(AT_FDCWD, temp.path().c_str(), AT_FDCWD, targetPath.c_str());
   if (result == 0) {
-    temp.Release();
+    temp.Placed();
     return Status::Ok();
   }
   // File systems without an exclusive rename: a hard link refuses an existing name as well.
   if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-    result = sys::LinkAt(dirFd, temp.name(), dirFd, name.c_str());
+    result = sys::LinkAt(AT_FDCWD, temp.path().c_str(), AT_FDCWD, targetPath.c_str());
   }
   if (result == 0) {
-    ::unlinkat(dirFd, temp.name(), 0);
-    temp.Release();
+    temp.DropName();
     return Status::Ok();
   }
   if (errno == EEXIST) return Failure(EEXIST, target, "already exists and is left as it is");
   return ErrnoFailure(errno, target, "cannot put the copy in place");
+}
+
+// Why the temporary file could not be made: the directory, or the file itself.
+Status TempFileFailure(int error, const CopyJob& job) {
+  struct stat st {};
+  if (sys::StatAt(AT_FDCWD, job.dstNative.c_str(), &st, 0) != 0) {
+    return ErrnoFailure(errno, job.dstDir, "cannot open the directory");
+  }
+  if (!S_ISDIR(st.st_mode)) return ErrnoFailure(ENOTDIR, job.dstDir, "cannot open the directory");
+  return ErrnoFailure(error, job.target, "cannot create a temporary file beside it");
+}
+
+// Writes the copy (unnamed where possible) and gives it the target's name. `retry` tells the caller to copy
+// again through a named file: the unnamed one was complete but could not be linked here.
+Status WriteAndPlace(CopyJob& job, bool unnamed, bool& kept, bool& retry) {
+  retry = false;
+  PendingCopy temp;
+  if (!temp.Create(job.dstNative, unnamed)) return TempFileFailure(errno, job);
+
+  off_t written = -1;
+  Status status = CopyContent(job.srcFd, temp.fd(), job.srcStat.st_size, job.source, job.target, written);
+  if (!status.ok()) return status;
+  // What the copy wrote is the size of the temporary file; only a reflink needs to be asked.
+  struct stat tempStat {};
+  tempStat.st_size = written;
+  if (written < 0 && sys::StatFd(temp.fd(), &tempStat) != 0) {
+    return ErrnoFailure(errno, job.target, "cannot check the copy");
+  }
+  if (tempStat.st_size != job.srcStat.st_size) {
+    return Failure(EIO, job.target, "the copy does not have the size of the source (did the source change?)");
+  }
+  if (::fchmod(temp.fd(), job.srcStat.st_mode & 0777) != 0) {
+    return ErrnoFailure(errno, job.target, "cannot give the copy the permissions of the source");
+  }
+  const timespec times[2] = {job.srcStat.st_atim, job.srcStat.st_mtim};
+  if (::futimens(temp.fd(), times) != 0) {
+    return ErrnoFailure(errno, job.target, "cannot give the copy the modification time of the source");
+  }
+  if (job.options.durable && sys::Sync(temp.fd()) != 0) {
+    return ErrnoFailure(errno, job.target, "cannot sync the copy");
+  }
+
+  if (!temp.named()) {
+    // The unnamed copy takes the target's name if nothing has it: one step, exclusive by nature.
+    if (temp.LinkAs(job.targetPath) == 0) {
+      if (temp.Close() != 0) return ErrnoFailure(errno, job.target, "cannot finish writing the copy");
+      return Status::Ok();
+    }
+    const int error = errno;
+    if (error == EEXIST && job.options.noReplace) {
+      return Failure(EEXIST, job.target, "already exists and is left as it is");
+    }
+    if (error != EEXIST) {
+      retry = MeansCannotLinkUnnamed(error);
+      return ErrnoFailure(error, job.target, "cannot put the copy in place");
+    }
+    // The name is taken. The target is the source itself (through ".", "..", a hard link or a symbolic
+    // link): nothing to do. Otherwise the copy is named, to be renamed over it.
+    struct stat st {};
+    if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &st, 0) == 0 && st.st_dev == job.srcStat.st_dev &&
+        st.st_ino == job.srcStat.st_ino) {
+      return Status::Ok();
+    }
+    if (!temp.Name(job.dstNative)) {
+      retry = MeansCannotLinkUnnamed(errno);
+      return ErrnoFailure(errno, job.target, "cannot put the copy in place");
+    }
+  }
+  if (temp.Close() != 0) return ErrnoFailure(errno, job.target, "cannot finish writing the copy");
+
+  // The replaced file takes its back-up name now: a second name, so that the rename frees nothing.
+  if (!job.backUpPath.empty() &&
+      sys::LinkAt(AT_FDCWD, job.targetPath.c_str(), AT_FDCWD, job.backUpPath.c_str()) != 0) {
+    return ErrnoFailure(errno, Shown(job.dstDir, job.backUpName),
+                        "cannot keep the replaced file under this name");
+  }
+  status = PutInPlace(temp, job.targetPath, job.options.noReplace, job.target);
+  if (!status.ok()) {
+    if (!job.backUpPath.empty())
+      ::unlink(job.backUpPath.c_str());  // the target kept its file: no second name
+    return status;
+  }
+  kept = !job.backUpPath.empty();
+  return Status::Ok();
 }
 
 // The copy of CopyFile and CopyFileKeepingBackUp (backUpName not empty).
@@ -147,122 +295,63 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
   kept = false;
   Status status = CheckCopyName(srcName, srcDir);
   if (status.ok()) status = CheckCopyName(dstName, dstDir);
-  std::string srcNative, dstNative;
+  std::string srcNative;
+  CopyJob job;
   if (status.ok()) status = ToNative(srcDir, srcNative);
-  if (status.ok()) status = ToNative(dstDir, dstNative);
+  if (status.ok()) status = ToNative(dstDir, job.dstNative);
   if (!status.ok()) return status;
-  const std::string source = Shown(srcDir, srcName);
-  const std::string target = Shown(dstDir, dstName);
-  const std::string targetName(dstName);
+  job.dstDir = dstDir;
+  job.dstName = dstName;
+  job.backUpName = backUpName;
+  job.options = options;
+  job.source = Shown(srcDir, srcName);
+  job.target = Shown(dstDir, dstName);
 
   // Whole paths, not directory descriptors: each directory descriptor would cost an open and a close more.
   UniqueFd srcFd;
-  struct stat srcStat {};
-  status = OpenSource(Joined(srcNative, std::string(srcName)), source, srcFd, srcStat);
+  status = OpenSource(Joined(srcNative, std::string(srcName)), job.source, srcFd, job.srcStat);
   if (!status.ok() || IsDryRun()) return status;
+  job.srcFd = srcFd.get();
+  job.targetPath = Joined(job.dstNative, std::string(dstName));
 
-  // The target directory is opened only to be synced; otherwise it is looked at only when the temporary
-  // file cannot be made in it, to say why.
-  UniqueFd dstDirFd;
-  if (options.durable) {
-    status = OpenDirectory(dstNative, dstDir, O_RDONLY, dstDirFd);
-    if (!status.ok()) return status;
-  }
-  const std::string targetPath = Joined(dstNative, targetName);
-
+  const bool keeping = !backUpName.empty();
   if (options.noReplace) {
+    // A taken name is found before any work is done (the final step refuses it again).
     struct stat st {};
-    if (sys::StatAt(AT_FDCWD, targetPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      return Failure(EEXIST, target, "already exists and is left as it is");
+    if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      return Failure(EEXIST, job.target, "already exists and is left as it is");
     }
-  } else {
-    // The target is the source itself (through ".", "..", a hard link or a symbolic link): nothing to do,
-    // and nothing to back up that the caller's own back-up would not do better. With a back-up to keep the
-    // target is looked at without following a link: a second name is a back-up only for a regular file that
-    // bears no other (anything else is left to the caller's copy), and for such a file both looks agree.
-    const bool keeping = !backUpName.empty();
+  } else if (keeping) {
+    // A second name is a back-up only for a regular file that bears no other (anything else is left to the
+    // caller's copy); the target is looked at without following a link.
     struct stat st {};
-    const bool found = sys::StatAt(AT_FDCWD, targetPath.c_str(), &st, keeping ? AT_SYMLINK_NOFOLLOW : 0) == 0;
-    if (keeping) {
-      if (!found) return ErrnoFailure(errno, target, "has no file to keep under the back-up name");
-      if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
-        return Failure(EINVAL, target, "is not a file of one name: its back-up must be a copy");
-      }
+    if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return ErrnoFailure(errno, job.target, "has no file to keep under the back-up name");
     }
-    if (found && st.st_dev == srcStat.st_dev && st.st_ino == srcStat.st_ino) {
-      if (keeping) return Failure(EINVAL, target, "is the file to copy: nothing is backed up");
-      return Status::Ok();
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+      return Failure(EINVAL, job.target, "is not a file of one name: its back-up must be a copy");
     }
-  }
-  std::string backUpPath;
-  if (!backUpName.empty() && !options.noReplace) {
+    if (st.st_dev == job.srcStat.st_dev && st.st_ino == job.srcStat.st_ino) {
+      return Failure(EINVAL, job.target, "is the file to copy: nothing is backed up");
+    }
     status = CheckCopyName(backUpName, dstDir);
     if (!status.ok()) return status;
-    backUpPath = Joined(dstNative, std::string(backUpName));
-    // A taken name is found before any work is done (the link refuses it again at the end).
-    struct stat st {};
-    if (sys::StatAt(AT_FDCWD, backUpPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    job.backUpPath = Joined(job.dstNative, std::string(backUpName));
+    if (sys::StatAt(AT_FDCWD, job.backUpPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       return Failure(EEXIST, Shown(dstDir, backUpName), "already exists and is left as it is");
     }
   }
 
-  UniqueFd tempFd;
-  std::string tempPath;
-  for (int attempt = 0; attempt < 16 && !tempFd.valid(); ++attempt) {
-    tempPath = Joined(dstNative, NewTempName());
-    tempFd = UniqueFd(
-        sys::OpenAt(AT_FDCWD, tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!tempFd.valid() && errno != EEXIST) break;
+  // A file that replaces another is renamed over it, so it needs a name first: a named temporary file. A new
+  // target (the common case) is an unnamed file linked under its name, with no rename and no stat before.
+  bool retry = false;
+  status = WriteAndPlace(job, /*unnamed=*/!keeping, kept, retry);
+  if (retry) {
+    if (::lseek(job.srcFd, 0, SEEK_SET) != 0)
+      return ErrnoFailure(errno, job.source, "cannot read the file again");
+    status = WriteAndPlace(job, /*unnamed=*/false, kept, retry);
   }
-  if (!tempFd.valid()) {
-    const int error = errno;
-    struct stat st {};
-    if (sys::StatAt(AT_FDCWD, dstNative.c_str(), &st, 0) != 0) {
-      return ErrnoFailure(errno, dstDir, "cannot open the directory");
-    }
-    if (!S_ISDIR(st.st_mode)) return ErrnoFailure(ENOTDIR, dstDir, "cannot open the directory");
-    return ErrnoFailure(error, target, "cannot create a temporary file beside it");
-  }
-  TempFileGuard temp(AT_FDCWD, tempPath);
-
-  off_t written = -1;
-  status = CopyContent(srcFd.get(), tempFd.get(), srcStat.st_size, source, target, written);
-  if (!status.ok()) return status;
-  // What the copy wrote is the size of the temporary file; only a reflink needs to be asked.
-  struct stat tempStat {};
-  tempStat.st_size = written;
-  if (written < 0 && sys::StatFd(tempFd.get(), &tempStat) != 0) {
-    return ErrnoFailure(errno, target, "cannot check the copy");
-  }
-  if (tempStat.st_size != srcStat.st_size) {
-    return Failure(EIO, target, "the copy does not have the size of the source (did the source change?)");
-  }
-  if (::fchmod(tempFd.get(), srcStat.st_mode & 0777) != 0) {
-    return ErrnoFailure(errno, target, "cannot give the copy the permissions of the source");
-  }
-  const timespec times[2] = {srcStat.st_atim, srcStat.st_mtim};
-  if (::futimens(tempFd.get(), times) != 0) {
-    return ErrnoFailure(errno, target, "cannot give the copy the modification time of the source");
-  }
-  if (options.durable && sys::Sync(tempFd.get()) != 0) {
-    return ErrnoFailure(errno, target, "cannot sync the copy");
-  }
-  if (tempFd.Close() != 0) return ErrnoFailure(errno, target, "cannot finish writing the copy");
-
-  // The replaced file takes its back-up name now: a second name, so that the rename frees nothing.
-  if (!backUpPath.empty() && sys::LinkAt(AT_FDCWD, targetPath.c_str(), AT_FDCWD, backUpPath.c_str()) != 0) {
-    return ErrnoFailure(errno, Shown(dstDir, backUpName), "cannot keep the replaced file under this name");
-  }
-  status = PutInPlace(AT_FDCWD, temp, targetPath, options.noReplace, target);
-  if (!status.ok()) {
-    if (!backUpPath.empty()) ::unlink(backUpPath.c_str());  // the target kept its file: no second name for it
-    return status;
-  }
-  kept = !backUpPath.empty();
-  if (options.durable && sys::Sync(dstDirFd.get()) != 0) {
-    return ErrnoFailure(errno, target, "the copy is in place but its directory could not be synced");
-  }
-  return Status::Ok();
+  return status;
 }
 
 }  // namespace

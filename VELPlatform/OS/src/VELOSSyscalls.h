@@ -85,6 +85,30 @@ inline int LinkAt(int fromDir, const char* from, int toDir, const char* to) {
   return ::linkat(fromDir, from, toDir, to, 0);
 }
 
+// An unnamed regular file in the directory `dir`, for writing; it gets a name only through LinkFd.
+// The seam counts it as an open too.
+inline int OpenUnnamed(const char* dir, mode_t mode) {
+  if (Injected(Op::TempFile) || Injected(Op::Open)) return -1;
+  int fd;
+  do fd = ::open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+// Gives the open file `fd` the name `path` (refused with EEXIST when the name is taken): through /proc's
+// name for the descriptor, which needs no privilege, else by the descriptor itself, which needs the
+// capability to search any directory.
+inline int LinkFd(int fd, const char* path) {
+  if (Injected(Op::Link)) return -1;
+  char procName[40];
+  std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, procName, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM && errno != EACCES) return -1;
+  return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH);
+}
+inline int SyncFileSystem(int fd) {
+  if (Injected(Op::Sync)) return -1;
+  return ::syncfs(fd);
+}
 inline int MakeDir(const char* path, mode_t mode) {
   if (Injected(Op::MakeDir)) return -1;
   return ::mkdir(path, mode);

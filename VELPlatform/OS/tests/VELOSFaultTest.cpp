@@ -26,6 +26,13 @@ class VELOSFaultTest : public VELOSCopyTest {
   }
 };
 
+enum class Temporary { Either, Named, Unnamed };
+
+// As on a file system without unnamed temporary files: the copy is written to a named one.
+void ForceNamedTemporary() {
+  FailNth(Op::TempFile, 1, EOPNOTSUPP, /*sticky=*/true);
+}
+
 // Skip both in-kernel means (reflink and copy_file_range) so that the read/write loop runs.
 void ForceBufferLoop() {
   FailNth(Op::CopyRange, 1, EXDEV, /*sticky=*/true);
@@ -39,7 +46,8 @@ TEST_F(VELOSFaultTest, FailedStepLeavesTheTargetAsItWas) {
     std::function<void()> arm;
     velos::CopyOptions options;
     int code;
-    bool namesSource = false;  // the message names the source rather than the target
+    bool namesSource = false;            // the message names the source rather than the target
+    Temporary only = Temporary::Either;  // a step that only one kind of temporary file takes
   } cases[] = {
       {"open of the temporary file", [] { FailNth(Op::Open, 2, ENOSPC); }, {}, ENOSPC},  // after the source
       {"in-kernel copy", [] { FailNth(Op::CopyRange, 1, EIO, true); }, {}, EIO},
@@ -60,32 +68,87 @@ TEST_F(VELOSFaultTest, FailedStepLeavesTheTargetAsItWas) {
        ENOSPC},
       {"sync", [] { FailNth(Op::Sync, 1, EIO); }, {.durable = true}, EIO},
       {"rename", [] { FailNth(Op::Rename, 1, EIO); }, {}, EIO},
-      {"exclusive rename", [] { FailNth(Op::Rename, 1, EIO); }, {.noReplace = true}, EIO},
+      {"exclusive rename",
+       [] { FailNth(Op::Rename, 1, EIO); },
+       {.noReplace = true},
+       EIO,
+       false,
+       Temporary::Named},
       {"link after exclusive rename unsupported",
        [] {
          FailNth(Op::Rename, 1, EINVAL);
          FailNth(Op::Link, 1, EIO);
        },
        {.noReplace = true},
-       EIO},
+       EIO,
+       false,
+       Temporary::Named},
+      {"link of the unnamed file",
+       [] { FailNth(Op::Link, 1, EIO); },
+       {.noReplace = true},
+       EIO,
+       false,
+       Temporary::Unnamed},
+  };
+  // Each case with an unnamed temporary file (where the system has them) and with a named one.
+  for (const bool named : {false, true}) {
+    for (const auto& c : cases) {
+      if (c.only != Temporary::Either && (c.only == Temporary::Named) != named) continue;
+      // The noReplace cases need a free name; the others replace an existing target.
+      const std::string target = c.options.noReplace ? "fresh" : "old";
+      const std::string what = std::string(c.what) + (named ? " (named temporary file)" : "");
+      MakeFile("dst/old", "old content", 0600, 1200000000);
+      ClearFaults();
+      if (named) ForceNamedTemporary();
+      c.arm();
+      const velos::Status status = Copy("f", target, c.options);
+      ClearFaults();
+      EXPECT_EQ(status.code, c.code) << what << ": " << status.message;
+      const std::string shown = c.namesSource ? "src\\f" : target;
+      EXPECT_NE(status.message.find(shown), std::string::npos) << what << ": " << status.message;
+      EXPECT_TRUE(ReadFile("dst/old") == "old content") << what;
+      EXPECT_EQ(Stat("dst/old").st_mtim.tv_sec, 1200000000) << what;
+      EXPECT_EQ(Stat("dst/old").st_mode & 0777, 0600u) << what;
+      EXPECT_FALSE(Exists("dst/fresh")) << what;
+      EXPECT_EQ(Temporaries(), 0) << what;
+      EXPECT_TRUE(ReadFile("src/f") == content) << what;
+    }
+  }
+}
+
+// A copy to a new name through an unnamed file is complete the moment it has a name; one that fails to get
+// the name leaves nothing, and where the unnamed file cannot be linked (no /proc, no privilege) the copy is
+// made again through a named file.
+TEST_F(VELOSFaultTest, UnnamedCopyLinkedUnderANewName) {
+  const std::string content = Pattern(70000, 'u');
+  MakeFile("src/f", content, 0640, 1000000000);
+  const struct {
+    const char* what;
+    int linkError;
+    int code;   // of the copy
+    int links;  // link calls made
+  } cases[] = {
+      {"linked", 0, 0, 1},
+      {"cannot link here: copied again through a named file", ENOENT, 0, 1},
+      {"link fails", EIO, EIO, 1},
+      {"no space for the name", ENOSPC, ENOSPC, 1},
   };
   for (const auto& c : cases) {
-    // The noReplace cases need a free name; the others replace an existing target.
-    const std::string target = c.options.noReplace ? "fresh" : "old";
-    MakeFile("dst/old", "old content", 0600, 1200000000);
+    ::unlink(Native("dst/g").c_str());
     ClearFaults();
-    c.arm();
-    const velos::Status status = Copy("f", target, c.options);
-    ClearFaults();
+    if (c.linkError != 0) FailNth(Op::Link, 1, c.linkError);
+    const velos::Status status = Copy("f", "g");
     EXPECT_EQ(status.code, c.code) << c.what << ": " << status.message;
-    const std::string named = c.namesSource ? "src\\f" : target;
-    EXPECT_NE(status.message.find(named), std::string::npos) << c.what << ": " << status.message;
-    EXPECT_EQ(ReadFile("dst/old"), "old content") << c.what;
-    EXPECT_EQ(Stat("dst/old").st_mtim.tv_sec, 1200000000) << c.what;
-    EXPECT_EQ(Stat("dst/old").st_mode & 0777, 0600u) << c.what;
-    EXPECT_FALSE(Exists("dst/fresh")) << c.what;
+    EXPECT_EQ(velos::testing::CallCount(Op::Link), c.links) << c.what;
+    EXPECT_EQ(velos::testing::CallCount(Op::Rename), c.linkError == ENOENT ? 1 : 0) << c.what;
+    if (c.code == 0) {
+      EXPECT_TRUE(ReadFile("dst/g") == content) << c.what;
+      EXPECT_EQ(Stat("dst/g").st_mode & 0777, 0640u) << c.what;
+      EXPECT_EQ(Stat("dst/g").st_mtim.tv_sec, 1000000000) << c.what;
+    } else {
+      EXPECT_FALSE(Exists("dst/g")) << c.what;
+    }
     EXPECT_EQ(Temporaries(), 0) << c.what;
-    EXPECT_EQ(ReadFile("src/f"), content) << c.what;
   }
 }
 
@@ -108,6 +171,7 @@ TEST_F(VELOSFaultTest, UnsupportedInKernelCopyFallsBackToTheBufferLoop) {
 
 TEST_F(VELOSFaultTest, NoReplaceFallsBackToALinkWhereExclusiveRenameIsMissing) {
   MakeFile("src/f", "backup", 0644, 1000000000);
+  ForceNamedTemporary();
   FailNth(Op::Rename, 1, EINVAL);
   const velos::Status status = Copy("f", "fresh", {.noReplace = true});
   ASSERT_TRUE(status.ok()) << status.message;
@@ -118,6 +182,7 @@ TEST_F(VELOSFaultTest, NoReplaceFallsBackToALinkWhereExclusiveRenameIsMissing) {
 
   // The name taken between the early check and the link: the link refuses it.
   ClearFaults();
+  ForceNamedTemporary();
   FailNth(Op::Rename, 1, EINVAL);
   FailNth(Op::Link, 1, EEXIST);
   const velos::Status raced = Copy("f", "late", {.noReplace = true});
