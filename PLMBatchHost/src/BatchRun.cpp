@@ -1,6 +1,5 @@
 #include "BatchRun.h"
 
-#include <map>
 #include <set>
 
 #include "Candidates.h"
@@ -167,6 +166,7 @@ class BatchRunner {
       return;
     }
     VELUnicodeString report;
+    _result.candidates.reserve(candidates.size());
     for (const Candidate& candidate : candidates) {
       CandidateResult outcome;
       outcome.path = candidate.written;
@@ -187,7 +187,7 @@ class BatchRunner {
       outcome.message = AddedSince(report, before);
       if (verdict == 0) {
         _accepted.Append(path);
-        _modified[outcome.converted] = candidate.modified;
+        _acceptedModified.push_back(candidate.modified);
       }
       _result.candidates.push_back(outcome);
     }
@@ -208,14 +208,15 @@ class BatchRunner {
     _input->OpenDocuments(ids, opened, codes, reports);
     const bool providerOpened = opened.Size() == ids.Size();
 
+    _result.documents.reserve(static_cast<std::size_t>(ids.Size()));
+    _documents.reserve(static_cast<std::size_t>(ids.Size()));
     for (int i = 1; i <= ids.Size(); ++i) {
       DocumentResult doc;
       VELUnicodeString text;
       _context.GetXMLForObject(ids[i], text);
       doc.id = Utf8(text);
       doc.display = ForDisplay(doc.id);
-      auto flag = _modified.find(doc.id);
-      doc.modified = flag == _modified.end() ? _batch.modified : flag->second;
+      doc.modified = ModifiedFlagOf(text);
       VELBaseUnknown_var document;
       if (providerOpened) {
         document = opened[i];
@@ -245,15 +246,17 @@ class BatchRunner {
 
     const int total = static_cast<int>(_result.documents.size());
     for (int i = 0; i < total; ++i) {
-      DocumentResult& doc = _result.documents[static_cast<std::size_t>(i)];
+      const auto at = static_cast<std::size_t>(i);
+      DocumentResult doc = _result.documents[at];
       if (iProgress) iProgress(i, total, doc.display);
       if (!doc.opened) continue;
       VELCatalogs::TakeRendered();
       if (_batch.output.save == SaveMode::Host) {
-        SaveByHost(doc, _documents[static_cast<std::size_t>(i)]);
+        SaveByHost(doc, _documents[at]);
       } else {
-        SaveByProvider(doc, _documents[static_cast<std::size_t>(i)]);
+        SaveByProvider(doc, _documents[at]);
       }
+      _result.documents.Update(at, doc);
     }
     if (iProgress) iProgress(total, total, "");
     if (_options.durable || _batch.durable) SyncWrittenNames();
@@ -276,6 +279,15 @@ class BatchRunner {
   }
 
  private:
+  // The flag handed to SaveDocument for a document: its candidate's (the last accepted with its
+  // identifier), else the batch's.
+  bool ModifiedFlagOf(const VELUnicodeString& iIdentifier) const {
+    int last = 0;
+    for (int at = _accepted.Locate(iIdentifier); at != 0; at = _accepted.Locate(iIdentifier, at + 1))
+      last = at;
+    return last == 0 ? _batch.modified : _acceptedModified[static_cast<std::size_t>(last - 1)];
+  }
+
   // Durable copies reach the disk before they take their names; the names reach it here, in one sync of
   // each file system written to, before the run reports them.
   void SyncWrittenNames() {
@@ -361,7 +373,7 @@ class BatchRunner {
   VELBatchContext _context;
   ProviderHandle _input, _output;
   VELListValVELUnicodeString _accepted;
-  std::map<std::string, bool> _modified;
+  std::vector<bool> _acceptedModified;  // each accepted path's flag, by its position in _accepted
   std::vector<VELBaseUnknown_var> _documents;
 };
 

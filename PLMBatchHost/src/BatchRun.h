@@ -3,49 +3,15 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "BatchFile.h"
 #include "HostSetup.h"
+#include "RunResults.h"
 #include "VELTypes.h"
 
 namespace plmbatch {
-
-struct MessageRecord {
-  int number = 0;
-  std::string parameter;
-  std::string text;
-};
-
-struct CandidateResult {
-  std::string path;       // as the batch gave it
-  std::string converted;  // as the provider wrote it back (canonical Windows form)
-  std::string display;    // the form a person recognises
-  int verdict = 0;        // 0 accepted, else the refusal's message number
-  std::string message;    // the report text the refusal added (or the host's reason)
-};
-
-enum class SaveOutcome { NotAttempted, Written, NotWritten, Failed };
-
-struct DocumentResult {
-  std::string id;       // identifier text
-  std::string display;  // native form
-  bool modified = true;
-  bool opened = false;
-  HRESULT openResult = S_OK;
-  int openCode = 0;
-  std::string openReport;
-  bool saveAttempted = false;
-  HRESULT saveResult = S_OK;
-  int saveCode = 0;
-  std::string saveReport;
-  std::vector<MessageRecord> messages;
-  std::optional<std::string> target;
-  std::string copyFailure;  // when the copy or back-up failed (79): what the disk layer said went wrong
-  SaveOutcome outcome = SaveOutcome::NotAttempted;
-};
 
 struct NotificationRecord {
   std::string name;
@@ -59,9 +25,9 @@ struct RunSummary {
 
 struct RunResult {
   bool dryRun = false;
-  std::vector<CandidateResult> candidates;
+  CandidateResults candidates;
   std::string inputReport;  // the batch's one report text of the admission
-  std::vector<DocumentResult> documents;
+  DocumentResults documents;
   std::vector<NotificationRecord> notifications;
   bool hasReturnCode = false;
   int returnCode = 0;

@@ -1,0 +1,146 @@
+#include "RunResults.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "HostPaths.h"
+
+namespace plmbatch {
+namespace {
+
+constexpr std::size_t kBlockSize = 64 * 1024;
+
+// The text of iText, reusing a reference already made for the same text.
+template <class Refs>
+TextPool::Ref AddOnce(TextPool& ioPool, std::string_view iText, const Refs& iKnown) {
+  for (const TextPool::Ref& known : iKnown)
+    if (known.length != 0 && ioPool.View(known) == iText) return known;
+  return ioPool.Add(iText);
+}
+
+}  // namespace
+
+TextPool::Ref TextPool::Add(std::string_view iText) {
+  if (iText.empty()) return {};
+  if (iText.size() > kBlockSize / 4) {
+    // A long text gets a block of its own; small texts go on filling the current one.
+    _blocks.push_back(std::make_unique<char[]>(iText.size()));
+    std::memcpy(_blocks.back().get(), iText.data(), iText.size());
+    return {static_cast<std::uint32_t>(_blocks.size() - 1), 0, static_cast<std::uint32_t>(iText.size())};
+  }
+  if (!_started || _used + iText.size() > kBlockSize) {
+    _blocks.push_back(std::make_unique<char[]>(kBlockSize));
+    _current = _blocks.size() - 1;
+    _used = 0;
+    _started = true;
+  }
+  std::memcpy(_blocks[_current].get() + _used, iText.data(), iText.size());
+  const Ref ref{static_cast<std::uint32_t>(_current), static_cast<std::uint32_t>(_used),
+                static_cast<std::uint32_t>(iText.size())};
+  _used += iText.size();
+  return ref;
+}
+
+std::string_view TextPool::View(Ref iRef) const {
+  if (iRef.length == 0) return {};
+  return {_blocks[iRef.block].get() + iRef.offset, iRef.length};
+}
+
+void CandidateResults::push_back(const CandidateResult& iCandidate) {
+  Record record;
+  record.path = _texts.Add(iCandidate.path);
+  record.converted = AddOnce(_texts, iCandidate.converted, std::array<TextPool::Ref, 1>{record.path});
+  record.displayFromDrives =
+      !iCandidate.converted.empty() && iCandidate.display == ForDisplay(iCandidate.converted);
+  if (!record.displayFromDrives)
+    record.display = AddOnce(_texts, iCandidate.display, std::array<TextPool::Ref, 1>{record.path});
+  record.message = _texts.Add(iCandidate.message);
+  record.verdict = iCandidate.verdict;
+  _records.push_back(record);
+}
+
+CandidateResult CandidateResults::operator[](std::size_t iIndex) const {
+  const Record& record = _records[iIndex];
+  CandidateResult candidate;
+  candidate.path = _texts.View(record.path);
+  candidate.converted = _texts.View(record.converted);
+  candidate.display =
+      record.displayFromDrives ? ForDisplay(candidate.converted) : std::string(_texts.View(record.display));
+  candidate.verdict = record.verdict;
+  candidate.message = _texts.View(record.message);
+  return candidate;
+}
+
+void DocumentResults::push_back(const DocumentResult& iDocument) {
+  _records.push_back(Pack(iDocument, nullptr));
+}
+
+void DocumentResults::Update(std::size_t iIndex, const DocumentResult& iDocument) {
+  _records[iIndex] = Pack(iDocument, &_records[iIndex]);
+}
+
+DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, const Record* iBefore) {
+  // Texts an earlier form of the record holds already are not stored again.
+  std::array<TextPool::Ref, 4> before{};
+  if (iBefore) before = {iBefore->id, iBefore->display, iBefore->openReport, iBefore->copyFailure};
+  Record record;
+  record.id = AddOnce(_texts, iDocument.id, before);
+  record.displayFromDrives = !iDocument.id.empty() && iDocument.display == ForDisplay(iDocument.id);
+  if (!record.displayFromDrives) record.display = AddOnce(_texts, iDocument.display, before);
+  record.modified = iDocument.modified;
+  record.opened = iDocument.opened;
+  record.openResult = iDocument.openResult;
+  record.openCode = iDocument.openCode;
+  record.openReport = AddOnce(_texts, iDocument.openReport, before);
+  record.saveAttempted = iDocument.saveAttempted;
+  record.saveResult = iDocument.saveResult;
+  record.saveCode = iDocument.saveCode;
+  record.firstMessage = static_cast<std::uint32_t>(_messages.size());
+  record.messageCount = static_cast<std::uint32_t>(iDocument.messages.size());
+  std::vector<TextPool::Ref> texts, parameters;  // this document's, which its report and target often repeat
+  for (const MessageRecord& m : iDocument.messages) {
+    Message message;
+    message.number = m.number;
+    message.parameter = AddOnce(_texts, m.parameter, parameters);
+    message.text = AddOnce(_texts, m.text, texts);
+    parameters.push_back(message.parameter);
+    texts.push_back(message.text);
+    _messages.push_back(message);
+  }
+  record.saveReport = AddOnce(_texts, iDocument.saveReport, texts);
+  record.hasTarget = iDocument.target.has_value();
+  if (record.hasTarget) record.target = AddOnce(_texts, *iDocument.target, parameters);
+  record.copyFailure = AddOnce(_texts, iDocument.copyFailure, before);
+  record.outcome = iDocument.outcome;
+  return record;
+}
+
+DocumentResult DocumentResults::operator[](std::size_t iIndex) const {
+  const Record& record = _records[iIndex];
+  DocumentResult document;
+  document.id = _texts.View(record.id);
+  document.display =
+      record.displayFromDrives ? ForDisplay(document.id) : std::string(_texts.View(record.display));
+  document.modified = record.modified;
+  document.opened = record.opened;
+  document.openResult = record.openResult;
+  document.openCode = record.openCode;
+  document.openReport = _texts.View(record.openReport);
+  document.saveAttempted = record.saveAttempted;
+  document.saveResult = record.saveResult;
+  document.saveCode = record.saveCode;
+  document.messages.reserve(record.messageCount);
+  for (std::uint32_t i = 0; i < record.messageCount; ++i) {
+    const Message& message = _messages[record.firstMessage + i];
+    document.messages.push_back({message.number, std::string(_texts.View(message.parameter)),
+                                 std::string(_texts.View(message.text))});
+  }
+  document.saveReport = _texts.View(record.saveReport);
+  if (record.hasTarget) document.target = std::string(_texts.View(record.target));
+  document.copyFailure = _texts.View(record.copyFailure);
+  document.outcome = record.outcome;
+  return document;
+}
+
+}  // namespace plmbatch
