@@ -34,6 +34,16 @@ class DriveMap {
     roots_[drive - 'A'] = std::move(root);
   }
 
+  // Puts the root of `drive` in `out`, with room for `more` bytes after it; false when it is not mapped.
+  bool AssignRoot(char drive, size_t more, std::string& out) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto& root = roots_[drive - 'A'];
+    if (!root) return false;
+    out.clear();
+    out.reserve(root->text.size() + more);
+    out.append(root->text);
+    return true;
+  }
   std::optional<std::string> RootOf(char drive) const {
     std::lock_guard<std::mutex> lock(mutex_);
     const auto& root = roots_[drive - 'A'];
@@ -104,24 +114,6 @@ Status NativeCurrentDirectory(std::string& out) {
   }
 }
 
-// True for a path already in canonical form that only ASCII names make up: an upper-case drive letter, ":\",
-// then components joined by single backslashes, none of them "." or "..", no "/" and no trailing
-// backslash. Such a path resolves to its own components, so the walk can be left out.
-bool IsPlainCanonical(std::string_view path) {
-  if (path.size() < 3 || path[0] < 'A' || path[0] > 'Z' || path[1] != ':' || path[2] != '\\') return false;
-  size_t start = 3;
-  for (size_t i = 3; i < path.size(); ++i) {
-    const auto c = static_cast<unsigned char>(path[i]);
-    if (c == '/' || c == '\0' || c >= 0x80) return false;
-    if (c != '\\') continue;
-    const std::string_view part = path.substr(start, i - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    start = i + 1;
-  }
-  const std::string_view last = path.substr(start);
-  return path.size() == 3 || !(last.empty() || last == "." || last == "..");
-}
-
 }  // namespace
 
 Status MapDrive(char letter, const std::string& root) {
@@ -145,20 +137,20 @@ void ResetDriveMap() {
 }
 
 Status ToNative(std::string_view windowsPath, std::string& native) {
-  if (IsPlainCanonical(windowsPath)) {
-    std::optional<std::string> root = TheDriveMap().RootOf(windowsPath[0]);
-    if (!root) {
+  if (ResolvesToItself(windowsPath)) {
+    // One pass and at most one allocation: the path is copied after the root, its separators turned.
+    if (!TheDriveMap().AssignRoot(windowsPath[0], windowsPath.size(), native)) {
       return Failure(EINVAL, windowsPath,
                      std::string("drive ") + windowsPath[0] + ": is not mapped to a folder");
     }
-    std::string text = std::move(*root);
     if (windowsPath.size() > 3) {
-      if (text.back() != '/') text += '/';
-      const size_t from = text.size();
-      text.append(windowsPath.substr(3));
-      std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\\', '/');
+      if (native.back() != '/') native += '/';
+      const size_t from = native.size();
+      native.append(windowsPath.substr(3));
+      for (char* c = native.data() + from; *c != '\0'; ++c) {
+        if (*c == '\\') *c = '/';
+      }
     }
-    native = std::move(text);
     return Status::Ok();
   }
   WindowsPath resolved;

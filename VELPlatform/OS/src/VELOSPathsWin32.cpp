@@ -37,6 +37,11 @@ bool FullPath(const std::wstring& path, std::wstring& full) {
 
 }  // namespace
 
+// The system's resolution drops trailing dots and spaces and refuses device names: always ask it.
+bool ResolvesToItself(std::string_view) {
+  return false;
+}
+
 Status ResolveWindowsPath(std::string_view path, WindowsPath& out) {
   Status status = CheckPathText(path);
   if (!status.ok()) return status;

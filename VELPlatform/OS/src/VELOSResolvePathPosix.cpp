@@ -7,6 +7,29 @@
 
 namespace velos {
 
+// A path already in canonical form that only ASCII names make up: an upper-case drive letter, ":\",
+// then components joined by single backslashes, none of them "." or "..", no "/" and no trailing
+// backslash, resolves to its own components, so the walk can be left out.
+bool ResolvesToItself(std::string_view path) {
+  const size_t n = path.size();
+  if (n < 3 || path[0] < 'A' || path[0] > 'Z' || path[1] != ':' || path[2] != '\\') return false;
+  const char* p = path.data();
+  for (size_t i = 2; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c == '\\') {
+      // The component after this separator: not empty, not "." and not "..".
+      const size_t j = i + 1;
+      if (i == 2 && j == n) return true;  // the root of the drive
+      if (j == n || p[j] == '\\') return false;
+      if (p[j] == '.' && (j + 1 == n || p[j + 1] == '\\')) return false;
+      if (p[j] == '.' && p[j + 1] == '.' && (j + 2 == n || p[j + 2] == '\\')) return false;
+    } else if (c == '/' || c == '\0' || c >= 0x80) {
+      return false;
+    }
+  }
+  return true;
+}
+
 Status ResolveWindowsPath(std::string_view path, WindowsPath& out) {
   Status checked = CheckPathText(path);
   if (!checked.ok()) return checked;

@@ -58,6 +58,10 @@ Status CheckPathText(std::string_view path) {
 }
 
 Status CanonicalWindowsPath(std::string_view path, std::string& out) {
+  if (ResolvesToItself(path)) {
+    out.assign(path);
+    return Status::Ok();
+  }
   WindowsPath resolved;
   Status status = ResolveWindowsPath(path, resolved);
   if (status.ok()) out = resolved.Text();

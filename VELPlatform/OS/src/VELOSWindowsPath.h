@@ -35,4 +35,8 @@ Status CheckPathText(std::string_view path);
 // One implementation per back-end: lexical against CurrentDirectory() on POSIX, the system's own on Windows.
 Status ResolveWindowsPath(std::string_view path, WindowsPath& out);
 
+// True when `path` is known without any work to be its own canonical form (false says nothing): a fast path
+// for callers of ResolveWindowsPath. One implementation per back-end.
+bool ResolvesToItself(std::string_view path);
+
 }  // namespace velos

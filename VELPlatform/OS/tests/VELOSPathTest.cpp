@@ -58,6 +58,14 @@ TEST_F(VELOSPathTest, CanonicalWindowsPath) {
       {"C:\\a\\\\b\\.\\c\\..\\d\\", "C:\\a\\b\\d"},
       {"C:\\..\\..", "C:\\"},
       {"C:\\", "C:\\"},
+      {"C:\\a\\.", "C:\\a"},  // forms close to canonical that still need the walk
+      {"C:\\a\\..", "C:\\"},
+      {"C:\\a\\.\\b", "C:\\a\\b"},
+      {"C:\\a\\..\\b", "C:\\b"},
+      {"C:\\.\\a", "C:\\a"},
+      {"C:\\a\\", "C:\\a"},
+      {"C:\\\\a", "C:\\a"},
+      {"C:\\a\\.b\\..c\\...", "C:\\a\\.b\\..c\\..."},  // names that only begin with dots
       {"C:/", "C:\\"},
       {"C:", "C:\\"},  // another drive than the current one: its root
       {"C:x\\y", "C:\\x\\y"},
@@ -100,6 +108,8 @@ TEST_F(VELOSPathTest, ToNativeUsesTheDriveMap) {
       {"C:\\x\\y", "/some/folder/x/y"},
       {"c:/x/y", "/some/folder/x/y"},
       {"C:\\", "/some/folder"},
+      {"C:\\x\\.y\\z", "/some/folder/x/.y/z"},
+      {"C:\\x\\.\\y", "/some/folder/x/y"},
       {"C:\\x\\..\\..", "/some/folder"},  // ".." stops at the drive root
       {"E:\\f", "/some/folder/deeper/f"},
       {"Z:\\etc", "/etc"},

@@ -17,7 +17,11 @@ VELUnicodeString PLMBatchFileServices::XXXConvertName(VELUnicodeString iName, VE
   if (iName.IsEmpty()) return iName;
   const std::string name = iName.ToUtf8();
   std::string windows;
-  if (iMode == 0) return ToWindows(name, windows) ? VELUnicodeString(windows) : iName;
+  if (iMode == 0) {
+    // A name already in its canonical form (the usual case) is handed back as it is: no conversion.
+    if (!ToWindows(name, windows) || windows == name) return iName;
+    return VELUnicodeString(windows);
+  }
   if (iMode == 2) {
     std::string native;
     if (!ToWindows(name, windows) || !velos::ToNative(windows, native).ok()) return iName;
