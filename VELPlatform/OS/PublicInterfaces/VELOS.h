@@ -84,6 +84,10 @@ enum class AccessChecks { None, Read, Write, ReadWrite };
 VEL_OS_EXPORT Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info,
                                   AccessChecks checks = AccessChecks::ReadWrite);
 
+// True when the caller may read what `windowsPath` names (links followed): one access check and no stat.
+// False says nothing more (nothing there, no right, a path that cannot be translated): GetEntryInfo tells.
+VEL_OS_EXPORT bool MayRead(std::string_view windowsPath);
+
 struct DirectoryEntry {
   std::string name;                  // the native name, as UTF-8 (shown as it is when it is not translatable)
   EntryKind kind = EntryKind::None;  // links are followed; a dangling link is Other

@@ -43,4 +43,9 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
   return Status::Ok();
 }
 
+bool MayRead(std::string_view windowsPath) {
+  std::string native;
+  return ToNative(windowsPath, native).ok() && sys::MayAccess(native.c_str(), R_OK);
+}
+
 }  // namespace velos

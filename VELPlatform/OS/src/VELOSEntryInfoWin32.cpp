@@ -46,4 +46,11 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
   return Status::Ok();
 }
 
+bool MayRead(std::string_view windowsPath) {
+  std::string native;
+  std::wstring path;
+  return ToNative(windowsPath, native).ok() && WidePath(native, path) &&
+         win::MayAccess(path, /*write=*/false);
+}
+
 }  // namespace velos

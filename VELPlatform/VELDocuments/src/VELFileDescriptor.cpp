@@ -23,12 +23,18 @@ HRESULT VELFileDescriptor::GetAccessRight(int iMode, VELLibStatus& oStatus) {
   if (iMode != kReadAccess && iMode != kWriteAccess && iMode != (kReadAccess | kWriteAccess)) {
     return E_INVALIDARG;
   }
-  // Asked afresh each time: rights may have changed since the descriptor was made.
+  // Asked afresh each time: rights may have changed since the descriptor was made. A granted read right
+  // needs one access check; anything else is looked at in full.
+  const std::string path = _path.ToUtf8();
+  if (iMode == kReadAccess && velos::MayRead(path)) {
+    oStatus = kGranted;
+    return S_OK;
+  }
   const velos::AccessChecks checks = iMode == kReadAccess    ? velos::AccessChecks::Read
                                      : iMode == kWriteAccess ? velos::AccessChecks::Write
                                                              : velos::AccessChecks::ReadWrite;
   velos::EntryInfo info;
-  if (!velos::GetEntryInfo(_path.ToUtf8(), info, checks).ok() || info.kind == velos::EntryKind::None) {
+  if (!velos::GetEntryInfo(path, info, checks).ok() || info.kind == velos::EntryKind::None) {
     return E_FAIL;
   }
   const bool readOk = (iMode & kReadAccess) == 0 || info.callerReadable;
