@@ -107,7 +107,11 @@ class CandidateResults {
 class DocumentResults {
  public:
   using const_iterator = PackedIterator<DocumentResults, DocumentResult>;
-  void reserve(std::size_t iCount) { _records.reserve(iCount); }
+  // Room for iCount documents and, as a saved document most often has one, as many messages.
+  void reserve(std::size_t iCount) {
+    _records.reserve(iCount);
+    _messages.reserve(iCount);
+  }
   void push_back(const DocumentResult& iDocument);
   // Replaces entry iIndex (its save, once done); texts it held already are kept, not stored again.
   void Update(std::size_t iIndex, const DocumentResult& iDocument);

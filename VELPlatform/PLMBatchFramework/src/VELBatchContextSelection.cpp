@@ -11,6 +11,13 @@ bool SameObject(const VELBaseUnknown* iHeld, const VELBaseUnknown* iObject) {
   return iHeld == iObject || iHeld->IsEqual(iObject) != 0;
 }
 
+// Room in an empty record list for as many records as the list of documents has entries: providers
+// select and open from that list, most often all of it.
+template <class Record>
+void ReserveFor(std::vector<Record>& ioRecords, int iDocuments) {
+  if (ioRecords.empty() && ioRecords.capacity() == 0) ioRecords.reserve(static_cast<std::size_t>(iDocuments));
+}
+
 }  // namespace
 
 int VELBatchContext::GetListOfSelectedObjects(VELListValVELBaseUnknown_var& oList) const {
@@ -32,7 +39,16 @@ int VELBatchContext::RemoveSelectedObject(VELBaseUnknown* iObject) {
 
 int VELBatchContext::AddSelectedObject(VELBaseUnknown* iObject, const VELUnicodeString& iIdentifier,
                                        const VELUnicodeString& iKind, VELUnicodeString iExtra) {
-  if (iObject) _selection.push_back({VELBaseUnknown_var(iObject), iIdentifier, iKind, std::move(iExtra)});
+  if (!iObject) return static_cast<int>(_selection.size());
+  ReserveFor(_selection, _documents.Size());
+  VELSelectedObject selected{VELBaseUnknown_var(iObject), iIdentifier, iKind, std::move(iExtra)};
+  // The kind and extra text of one batch's selections are mostly the same: held once, shared.
+  if (!_selection.empty()) {
+    const VELSelectedObject& previous = _selection.back();
+    if (previous.kind == selected.kind) selected.kind = previous.kind;
+    if (previous.extra == selected.extra) selected.extra = previous.extra;
+  }
+  _selection.push_back(std::move(selected));
   return static_cast<int>(_selection.size());
 }
 
@@ -72,6 +88,7 @@ VELUnicodeString VELBatchContext::GetObjectReportName(const VELBaseUnknown* iObj
 
 HRESULT VELBatchContext::AddSessionObjectAndName(VELDocument* iDocument, const VELUnicodeString& iName) {
   if (!iDocument) return E_INVALIDARG;
+  ReserveFor(_session, _documents.Size());
   _session.push_back({VELBaseUnknown_var(iDocument), iName});
   return S_OK;
 }

@@ -84,6 +84,8 @@ TEST(VELBatchContext, SelectionHoldsReferences) {
     EXPECT_EQ(context.GetSelection()[1].identifier, "C:\\b");
     EXPECT_EQ(context.GetSelection()[1].kind, "FlatQueryResult");
     EXPECT_EQ(context.GetSelection()[1].extra, "extra");
+    EXPECT_EQ(context.GetSelection()[0].kind, "FlatQueryResult");
+    EXPECT_EQ(context.GetSelection()[0].extra, "");
 
     VELListValVELBaseUnknown_var list;
     EXPECT_EQ(context.GetListOfSelectedObjects(list), 2);
