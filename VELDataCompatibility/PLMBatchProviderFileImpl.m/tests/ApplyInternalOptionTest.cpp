@@ -262,7 +262,7 @@ TEST_F(ApplyInternalOptionTest, AFailedBackUpGivesStatusSixAndKeepsTheResult) {
   SetTag(*_provider, "SaveBackUpData", "Yes");
   WriteFile("out/PUMP.model", "old");
 
-  velos::testing::FailNth(Op::CopyRange, 1, EIO);
+  velos::testing::FailNth(Op::Open, 2, EIO);  // the temporary file of the back-up copy
   const Outcome outcome = Apply(Windows("out/PUMP.model"));
   EXPECT_EQ(outcome.result, S_OK);
   EXPECT_EQ(outcome.rc, 6);

@@ -473,7 +473,7 @@ TEST_P(SaveDocumentExits, EndAsTheirRowSays) {
   if (exit.document == Document::Opened) document = opened;
   if (exit.document == Document::NullId) document = withoutId;
 
-  if (exit.copyFails) velos::testing::FailNth(Op::CopyRange, 1, EIO);
+  if (exit.copyFails) velos::testing::FailNth(Op::Open, 2, EIO);  // the temporary file of the copy
   const Outcome outcome = Save(document, exit.modified);
 
   EXPECT_EQ(outcome.result, exit.result);
@@ -789,7 +789,7 @@ TEST_F(SaveDocumentBackUp, IsMadeEvenWhenTheWriteStopsAtAReadOnlyFile) {
 
 TEST_F(SaveDocumentBackUp, AFailedBackUpKeepsTheFileItWasToPreserve) {
   VELDocument* document = Open("in/PUMP.model");
-  velos::testing::FailNth(Op::CopyRange, 1, EIO);  // the back-up copy
+  velos::testing::FailNth(Op::Open, 2, EIO);  // the back-up copy: its temporary file
   const Outcome outcome = Save(document, 1);
 
   EXPECT_EQ(outcome.result, E_FAIL);
@@ -806,7 +806,7 @@ TEST_F(SaveDocumentBackUp, AFailedBackUpKeepsTheFileItWasToPreserve) {
 TEST_F(SaveDocumentBackUp, AFailedBackUpDoesNotStopAWriteUnderAnotherName) {
   RenameWithAppend();
   VELDocument* document = Open("in/PUMP.model");
-  velos::testing::FailNth(Op::CopyRange, 1, EIO);  // the back-up copy only
+  velos::testing::FailNth(Op::Open, 2, EIO);  // the back-up copy only: its temporary file
   const Outcome outcome = Save(document, 1);
 
   EXPECT_EQ(outcome.result, S_OK);
