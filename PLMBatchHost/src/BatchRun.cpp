@@ -215,7 +215,6 @@ class BatchRunner {
       VELUnicodeString text;
       _context.GetXMLForObject(ids[i], text);
       doc.id = Utf8(text);
-      doc.display = ForDisplay(doc.id);
       doc.modified = ModifiedFlagOf(text);
       VELBaseUnknown_var document;
       if (providerOpened) {
@@ -227,7 +226,7 @@ class BatchRunner {
       }
       doc.opened = static_cast<bool>(document);
       doc.openResult = doc.opened ? S_OK : E_FAIL;
-      _result.documents.push_back(doc);
+      _result.documents.PushWithDrivesDisplay(doc);
       _documents.push_back(document);
     }
   }
@@ -247,8 +246,8 @@ class BatchRunner {
     const int total = static_cast<int>(_result.documents.size());
     for (int i = 0; i < total; ++i) {
       const auto at = static_cast<std::size_t>(i);
-      DocumentResult doc = _result.documents[at];
-      if (iProgress) iProgress(i, total, doc.display);
+      DocumentResult doc = _result.documents.WithoutDisplay(at);
+      if (iProgress) iProgress(i, total, _result.documents.Display(at));
       if (!doc.opened) continue;
       VELCatalogs::TakeRendered();
       if (_batch.output.save == SaveMode::Host) {
@@ -292,8 +291,10 @@ class BatchRunner {
   // each file system written to, before the run reports them.
   void SyncWrittenNames() {
     std::set<std::string> folders;
-    for (const DocumentResult& doc : _result.documents) {
-      if (doc.outcome != SaveOutcome::Written || !doc.target) continue;
+    for (std::size_t i = 0; i < _result.documents.size(); ++i) {
+      if (_result.documents.Outcome(i) != SaveOutcome::Written) continue;
+      const DocumentResult doc = _result.documents.WithoutDisplay(i);
+      if (!doc.target) continue;
       const std::size_t slash = doc.target->find_last_of('\\');
       if (slash != std::string::npos) folders.insert(doc.target->substr(0, slash));
     }
@@ -380,15 +381,17 @@ class BatchRunner {
 void Summarise(RunResult& ioResult) {
   RunSummary& s = ioResult.summary;
   s.candidates = static_cast<int>(ioResult.candidates.size());
-  for (const CandidateResult& c : ioResult.candidates) s.refused += c.verdict != 0;
-  for (const DocumentResult& d : ioResult.documents) {
-    if (!d.opened) {
+  for (std::size_t i = 0; i < ioResult.candidates.size(); ++i)
+    s.refused += ioResult.candidates.Verdict(i) != 0;
+  for (std::size_t i = 0; i < ioResult.documents.size(); ++i) {
+    if (!ioResult.documents.Opened(i)) {
       ++s.failed;
       continue;
     }
-    s.written += d.outcome == SaveOutcome::Written;
-    s.notWritten += d.outcome == SaveOutcome::NotWritten;
-    s.failed += d.outcome == SaveOutcome::Failed;
+    const SaveOutcome outcome = ioResult.documents.Outcome(i);
+    s.written += outcome == SaveOutcome::Written;
+    s.notWritten += outcome == SaveOutcome::NotWritten;
+    s.failed += outcome == SaveOutcome::Failed;
   }
   ioResult.exitCode = !ioResult.fatal.empty() ? 2 : (s.refused > 0 || s.failed > 0) ? 1 : 0;
 }

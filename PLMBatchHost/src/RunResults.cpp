@@ -73,11 +73,27 @@ CandidateResult CandidateResults::operator[](std::size_t iIndex) const {
 }
 
 void DocumentResults::push_back(const DocumentResult& iDocument) {
-  _records.push_back(Pack(iDocument, nullptr));
+  Record record = Pack(iDocument, nullptr);
+  record.id = _texts.Add(iDocument.id);
+  record.displayFromDrives = !iDocument.id.empty() && iDocument.display == ForDisplay(iDocument.id);
+  if (!record.displayFromDrives)
+    record.display = AddOnce(_texts, iDocument.display, std::array<TextPool::Ref, 1>{record.id});
+  _records.push_back(record);
+}
+
+void DocumentResults::PushWithDrivesDisplay(const DocumentResult& iDocument) {
+  Record record = Pack(iDocument, nullptr);
+  record.id = _texts.Add(iDocument.id);
+  record.displayFromDrives = true;
+  _records.push_back(record);
 }
 
 void DocumentResults::Update(std::size_t iIndex, const DocumentResult& iDocument) {
-  _records[iIndex] = Pack(iDocument, &_records[iIndex]);
+  Record record = Pack(iDocument, &_records[iIndex]);
+  record.id = _records[iIndex].id;
+  record.display = _records[iIndex].display;
+  record.displayFromDrives = _records[iIndex].displayFromDrives;
+  _records[iIndex] = record;
 }
 
 DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, const Record* iBefore) {
@@ -85,9 +101,6 @@ DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, c
   std::array<TextPool::Ref, 4> before{};
   if (iBefore) before = {iBefore->id, iBefore->display, iBefore->openReport, iBefore->copyFailure};
   Record record;
-  record.id = AddOnce(_texts, iDocument.id, before);
-  record.displayFromDrives = !iDocument.id.empty() && iDocument.display == ForDisplay(iDocument.id);
-  if (!record.displayFromDrives) record.display = AddOnce(_texts, iDocument.display, before);
   record.modified = iDocument.modified;
   record.opened = iDocument.opened;
   record.openResult = iDocument.openResult;
@@ -117,11 +130,21 @@ DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, c
 }
 
 DocumentResult DocumentResults::operator[](std::size_t iIndex) const {
+  DocumentResult document = WithoutDisplay(iIndex);
+  document.display = Display(iIndex);
+  return document;
+}
+
+std::string DocumentResults::Display(std::size_t iIndex) const {
+  const Record& record = _records[iIndex];
+  return record.displayFromDrives ? ForDisplay(std::string(_texts.View(record.id)))
+                                  : std::string(_texts.View(record.display));
+}
+
+DocumentResult DocumentResults::WithoutDisplay(std::size_t iIndex) const {
   const Record& record = _records[iIndex];
   DocumentResult document;
   document.id = _texts.View(record.id);
-  document.display =
-      record.displayFromDrives ? ForDisplay(document.id) : std::string(_texts.View(record.display));
   document.modified = record.modified;
   document.opened = record.opened;
   document.openResult = record.openResult;

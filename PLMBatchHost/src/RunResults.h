@@ -91,6 +91,7 @@ class CandidateResults {
   std::size_t size() const { return _records.size(); }
   bool empty() const { return _records.empty(); }
   CandidateResult operator[](std::size_t iIndex) const;
+  int Verdict(std::size_t iIndex) const { return _records[iIndex].verdict; }
   const_iterator begin() const { return {*this, 0}; }
   const_iterator end() const { return {*this, size()}; }
 
@@ -113,11 +114,19 @@ class DocumentResults {
     _messages.reserve(iCount);
   }
   void push_back(const DocumentResult& iDocument);
-  // Replaces entry iIndex (its save, once done); texts it held already are kept, not stored again.
+  // Adds a document whose display is what the drives give for its id; iDocument.display is not read.
+  void PushWithDrivesDisplay(const DocumentResult& iDocument);
+  // Replaces entry iIndex but its id and display, which stay (its save, once done); texts it held already
+  // are kept, not stored again.
   void Update(std::size_t iIndex, const DocumentResult& iDocument);
   std::size_t size() const { return _records.size(); }
   bool empty() const { return _records.empty(); }
   DocumentResult operator[](std::size_t iIndex) const;
+  // Entry iIndex with its display left empty, for a reader that does not show it.
+  DocumentResult WithoutDisplay(std::size_t iIndex) const;
+  std::string Display(std::size_t iIndex) const;
+  bool Opened(std::size_t iIndex) const { return _records[iIndex].opened; }
+  SaveOutcome Outcome(std::size_t iIndex) const { return _records[iIndex].outcome; }
   const_iterator begin() const { return {*this, 0}; }
   const_iterator end() const { return {*this, size()}; }
 
@@ -135,6 +144,7 @@ class DocumentResults {
     bool modified = true, opened = false, saveAttempted = false, hasTarget = false;
     bool displayFromDrives = false;  // display is ForDisplay(id), not kept
   };
+  // The record of iDocument but its id and display, which the caller sets.
   Record Pack(const DocumentResult& iDocument, const Record* iBefore);
 
   TextPool _texts;

@@ -87,7 +87,7 @@ TEST(RunResults, DocumentsComeBackAsStored) {
   EXPECT_EQ(seen, cases.size() + 2999);
 }
 
-TEST(RunResults, AnUpdatedDocumentTakesItsNewFormAndLeavesTheOthers) {
+TEST(RunResults, AnUpdatedDocumentTakesItsNewResultsAndKeepsItsName) {
   const std::vector<DocumentResult> cases = Documents();
   DocumentResults packed;
   for (const DocumentResult& doc : cases) {
@@ -97,14 +97,30 @@ TEST(RunResults, AnUpdatedDocumentTakesItsNewFormAndLeavesTheOthers) {
     open.messages.clear();
     open.target.reset();
     open.copyFailure.clear();
-    packed.push_back(open);
+    if (open.display == ForDisplay(open.id)) {
+      open.display = "not read";
+      packed.PushWithDrivesDisplay(open);
+    } else {
+      packed.push_back(open);
+    }
   }
-  for (std::size_t i = cases.size(); i-- > 0;) packed.Update(i, cases[i]);
-  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(Describe(packed[i]), Describe(cases[i])) << i;
+  for (std::size_t i = cases.size(); i-- > 0;) {
+    DocumentResult saved = cases[i];
+    saved.display.clear();  // as WithoutDisplay gives it
+    EXPECT_EQ(packed.WithoutDisplay(i).display, "");
+    packed.Update(i, saved);
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(Describe(packed[i]), Describe(cases[i])) << i;
+    EXPECT_EQ(packed.Display(i), cases[i].display) << i;
+    EXPECT_EQ(packed.Opened(i), cases[i].opened) << i;
+    EXPECT_EQ(packed.Outcome(i), cases[i].outcome) << i;
+  }
   DocumentResult renamed = cases[0];
   renamed.id = "Z:\\in\\renamed.model";
+  renamed.display = "renamed";
   packed.Update(0, renamed);
-  EXPECT_EQ(Describe(packed[0]), Describe(renamed));
+  EXPECT_EQ(Describe(packed[0]), Describe(cases[0]));
   EXPECT_EQ(Describe(packed[1]), Describe(cases[1]));
 }
 
@@ -125,6 +141,7 @@ TEST(RunResults, CandidatesComeBackAsStored) {
     EXPECT_EQ(c.converted, cases[i].converted);
     EXPECT_EQ(c.display, cases[i].display);
     EXPECT_EQ(c.verdict, cases[i].verdict);
+    EXPECT_EQ(packed.Verdict(i), cases[i].verdict);
     EXPECT_EQ(c.message, cases[i].message);
     ++i;
   }
