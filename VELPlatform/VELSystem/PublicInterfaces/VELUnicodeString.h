@@ -1,8 +1,9 @@
 // VELUnicodeString: the platform's Unicode string, a value type holding UTF-16 text.
 //
-// Copies share the text until one of them changes it (copy on write), so that the many holders of one
-// path (lists, ids, sessions, selections) hold it once. Distinct objects may be used from distinct
-// threads, copies included; one object is not for concurrent use.
+// Copies share the text, and its UTF-8 form once made, until one of them changes it (copy on write), so
+// that the many holders of one path (lists, ids, sessions, selections) hold it once; a string is one
+// pointer. Distinct objects may be used from distinct threads, copies included; one object is not for
+// concurrent use.
 // Positions count UTF-16 code units from 0 and lengths are in code units, as on the target platform.
 // Narrow text, in and out, is UTF-8; invalid UTF-8 handed in becomes U+FFFD. No operation splits a
 // surrogate pair: a position or length that would cut one is moved to the pair's start.
@@ -10,7 +11,8 @@
 // makes an operation fail or read outside the string.
 #pragma once
 
-#include <memory>
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,7 +38,7 @@ class VEL_SYSTEM_EXPORT VELUnicodeString {
   // The text as UTF-8, valid until this string next changes or is destroyed.
   const char* ConvertToChar() const;
   std::string ToUtf8() const;
-  const std::u16string& Utf16() const { return _text ? *_text : EmptyText(); }
+  const std::u16string& Utf16() const { return _text ? _text->utf16 : EmptyText(); }
 
   // Exact equality, letter case included.
   bool operator==(const VELUnicodeString& iOther) const {
@@ -89,14 +91,26 @@ class VEL_SYSTEM_EXPORT VELUnicodeString {
   int ConvertNumToString(int iNumber, const char* iFormat = "%d");
 
  private:
+  // The shared text: its holders' count, and its UTF-8 form once one of them asks for it.
+  struct Text {
+    explicit Text(std::u16string iUtf16) : utf16(std::move(iUtf16)) {}
+    ~Text() { delete narrow.load(std::memory_order_acquire); }
+    Text(const Text&) = delete;
+    Text& operator=(const Text&) = delete;
+    std::u16string utf16;
+    std::atomic<std::uint32_t> holders{1};
+    std::atomic<std::string*> narrow{nullptr};
+  };
+
   static const std::u16string& EmptyText();
+  static Text* Shared(std::u16string iText);
   // The text made this string's own, for a change; the narrow form is dropped.
   std::u16string& Own();
+  // Holds iText (already counted) instead of the present text.
+  void Hold(Text* iText) noexcept;
 
   // Null for the empty string; shared with copies until one changes.
-  std::shared_ptr<std::u16string> _text;
-  // The UTF-8 form, made on first request and dropped on change; this object's own.
-  mutable std::unique_ptr<std::string> _narrow;
+  Text* _text = nullptr;
 };
 
 VEL_SYSTEM_EXPORT VELUnicodeString operator+(const char* iLeft, const VELUnicodeString& iRight);

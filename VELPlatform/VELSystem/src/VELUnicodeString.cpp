@@ -46,12 +46,6 @@ int FindBackwards(const std::u16string& iText, const std::u16string& iNeedle, st
   return -1;
 }
 
-// The shared text of a string holding iText; null for the empty string.
-std::shared_ptr<std::u16string> Shared(std::u16string iText) {
-  if (iText.empty()) return nullptr;
-  return std::make_shared<std::u16string>(std::move(iText));
-}
-
 }  // namespace
 
 const std::u16string& VELUnicodeString::EmptyText() {
@@ -59,14 +53,27 @@ const std::u16string& VELUnicodeString::EmptyText() {
   return empty;
 }
 
+// The text of a string holding iText, with its one holder; null for the empty string.
+VELUnicodeString::Text* VELUnicodeString::Shared(std::u16string iText) {
+  if (iText.empty()) return nullptr;
+  return new Text(std::move(iText));
+}
+
+void VELUnicodeString::Hold(Text* iText) noexcept {
+  Text* const previous = _text;
+  _text = iText;
+  if (previous && previous->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete previous;
+}
+
 std::u16string& VELUnicodeString::Own() {
   if (!_text) {
-    _text = std::make_shared<std::u16string>();
-  } else if (_text.use_count() > 1) {
-    _text = std::make_shared<std::u16string>(*_text);
+    _text = new Text(std::u16string());
+  } else if (_text->holders.load(std::memory_order_acquire) > 1) {
+    Hold(new Text(_text->utf16));
+  } else {
+    delete _text->narrow.exchange(nullptr, std::memory_order_acq_rel);
   }
-  _narrow.reset();
-  return *_text;
+  return _text->utf16;
 }
 
 VELUnicodeString::VELUnicodeString(const char* iUtf8)
@@ -76,43 +83,51 @@ VELUnicodeString::VELUnicodeString(std::string_view iUtf8) : _text(Shared(velsys
 
 VELUnicodeString::VELUnicodeString(std::u16string iUtf16) : _text(Shared(std::move(iUtf16))) {}
 
-// The copy shares the text; the narrow form is not carried over: it is rebuilt on demand.
-VELUnicodeString::VELUnicodeString(const VELUnicodeString& iOther) : _text(iOther._text) {}
+VELUnicodeString::VELUnicodeString(const VELUnicodeString& iOther) : _text(iOther._text) {
+  if (_text) _text->holders.fetch_add(1, std::memory_order_relaxed);
+}
 
-VELUnicodeString::VELUnicodeString(VELUnicodeString&& iOther) noexcept
-    : _text(std::move(iOther._text)), _narrow(std::move(iOther._narrow)) {}
+VELUnicodeString::VELUnicodeString(VELUnicodeString&& iOther) noexcept : _text(iOther._text) {
+  iOther._text = nullptr;
+}
 
 VELUnicodeString& VELUnicodeString::operator=(const VELUnicodeString& iOther) {
-  if (this != &iOther) {
-    _text = iOther._text;
-    _narrow.reset();
-  }
+  if (iOther._text) iOther._text->holders.fetch_add(1, std::memory_order_relaxed);
+  Hold(iOther._text);
   return *this;
 }
 
 VELUnicodeString& VELUnicodeString::operator=(VELUnicodeString&& iOther) noexcept {
   if (this != &iOther) {
-    _text = std::move(iOther._text);
-    _narrow = std::move(iOther._narrow);
+    Hold(iOther._text);
+    iOther._text = nullptr;
   }
   return *this;
 }
 
 VELUnicodeString& VELUnicodeString::operator=(const char* iUtf8) {
-  _text = iUtf8 ? Shared(velsystem::Utf8ToUtf16(iUtf8)) : nullptr;
-  _narrow.reset();
+  Hold(iUtf8 ? Shared(velsystem::Utf8ToUtf16(iUtf8)) : nullptr);
   return *this;
 }
 
-VELUnicodeString::~VELUnicodeString() = default;
+VELUnicodeString::~VELUnicodeString() {
+  Hold(nullptr);
+}
 
+// Made once per text: a holder that loses the race to install its form drops it and reads the winner's.
 const char* VELUnicodeString::ConvertToChar() const {
-  if (!_narrow) _narrow = std::make_unique<std::string>(velsystem::Utf16ToUtf8(Utf16()));
-  return _narrow->c_str();
+  if (!_text) return "";
+  std::string* narrow = _text->narrow.load(std::memory_order_acquire);
+  if (narrow) return narrow->c_str();
+  auto* made = new std::string(velsystem::Utf16ToUtf8(_text->utf16));
+  if (_text->narrow.compare_exchange_strong(narrow, made, std::memory_order_acq_rel)) return made->c_str();
+  delete made;
+  return narrow->c_str();
 }
 
 std::string VELUnicodeString::ToUtf8() const {
-  return _narrow ? *_narrow : velsystem::Utf16ToUtf8(Utf16());
+  const std::string* narrow = _text ? _text->narrow.load(std::memory_order_acquire) : nullptr;
+  return narrow ? *narrow : velsystem::Utf16ToUtf8(Utf16());
 }
 
 bool VELUnicodeString::operator==(const char* iUtf8) const {
@@ -133,8 +148,8 @@ VELUnicodeString VELUnicodeString::operator+(const VELUnicodeString& iOther) con
 VELUnicodeString& VELUnicodeString::Append(const VELUnicodeString& iOther) {
   if (iOther.IsEmpty()) return *this;
   if (IsEmpty()) return *this = iOther;
-  const std::shared_ptr<std::u16string> other = iOther._text;  // kept alive, in case iOther is this string
-  Own() += *other;
+  const VELUnicodeString other = iOther;  // kept alive, in case iOther is this string
+  Own() += other.Utf16();
   return *this;
 }
 
@@ -183,8 +198,7 @@ int VELUnicodeString::ReplaceSubString(const VELUnicodeString& iOld, const VELUn
 
 VELUnicodeString& VELUnicodeString::ToUpper() {
   if (IsEmpty()) return *this;
-  _text = Shared(velos::ToUpper(Utf16()));
-  _narrow.reset();
+  Hold(Shared(velos::ToUpper(Utf16())));
   return *this;
 }
 
@@ -199,8 +213,7 @@ int VELUnicodeString::ConvertToNum(int& oValue, const char* iFormat) const {
 int VELUnicodeString::ConvertNumToString(int iNumber, const char* iFormat) {
   const std::optional<std::string> text = velsystem::FormatInt(iNumber, iFormat ? iFormat : "%d");
   if (!text) return 0;
-  _text = Shared(velsystem::Utf8ToUtf16(*text));
-  _narrow.reset();
+  Hold(Shared(velsystem::Utf8ToUtf16(*text)));
   return 1;
 }
 

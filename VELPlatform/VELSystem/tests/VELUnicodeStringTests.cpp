@@ -119,9 +119,14 @@ TEST(VELUnicodeStringCopies, AChangeToOneCopyLeavesTheOthers) {
     const char* narrow = original.ConvertToChar();
     VELUnicodeString copy(original), assigned;
     assigned = original;
+    EXPECT_EQ(copy.ConvertToChar(), narrow);  // the narrow form is made once for all copies
     c.change(copy);
     c.change(assigned);
     EXPECT_STREQ(copy.ConvertToChar(), c.changed);
+    VELUnicodeString alone("path");  // its only holder: changed in place, its narrow form remade
+    alone.ConvertToChar();
+    c.change(alone);
+    EXPECT_STREQ(alone.ConvertToChar(), c.changed);
     EXPECT_EQ(assigned.ToUtf8(), c.changed);
     EXPECT_EQ(original.ToUtf8(), "path");
     EXPECT_EQ(original.Utf16(), u"path");
