@@ -66,6 +66,9 @@ cleanup() {
   if ((keep)); then echo "Kept $work"; else chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"; fi
 }
 trap cleanup EXIT
+# The floor of an atomic copy (an unnamed file linked under its name, mode and times kept, no checks).
+floor=$work/atomic-copy
+cc -O2 -o "$floor" bench/floor/atomic-copy.c
 src=$work/src
 out=$work/out  # a link to the current run's target folder (see reset_target)
 mkdir -p "$src"
@@ -131,13 +134,15 @@ run_scenario A A 20000 \
   "plmbatch|prepare_plmbatch A|$pb $batches/A.xml $pbflags" \
   "cp -r||cp -r $src/A $out/" \
   "cp -r --reflink=auto||cp -r --reflink=auto $src/A $out/" \
-  "rsync -a||rsync -a $src/A $out/"
+  "rsync -a||rsync -a $src/A $out/" \
+  "atomic copy (floor)||$floor $src/A $out/"
 keep_targets=0
 run_scenario B B 10 \
   "plmbatch|prepare_plmbatch B|$pb $batches/B.xml $pbflags" \
   "cp -r||cp -r $src/B $out/" \
   "cp -r --reflink=auto||cp -r --reflink=auto $src/B $out/" \
-  "rsync -a||rsync -a $src/B $out/"
+  "rsync -a||rsync -a $src/B $out/" \
+  "atomic copy (floor)||$floor $src/B $out/"
 keep_targets=1
 run_scenario "A, targets present, back-ups" A 40000 \
   "plmbatch|$present|$pb $batches/A-backup.xml $pbflags" \

@@ -65,7 +65,9 @@ Linux $(uname -r), $(cp --version | head -1), $(rsync --version | head -1 | awk 
 
 plmbatch runs \`plmbatch run BATCH --quiet --no-progress\`, with one mapping line per source folder,
 \`KeepFileTree\` and \`File_replace\` on, renaming and trace off. Its times include reading the batch, listing the
-tree, admitting, opening and saving every document.
+tree, admitting, opening and saving every document. \`atomic copy (floor)\` is bench/floor/atomic-copy.c: the least
+a copy can do while no target is ever seen half-written and each keeps its source's mode and times (an unnamed
+file per document, linked under its name), with none of plmbatch's checks.
 
 ### Tree A: 20,000 documents of 4 KiB in 200 folders
 
@@ -81,7 +83,7 @@ plmbatch with \`File_replace\` and \`SaveBackUpData\` "Yes" (the old file is kep
 
 $(scenario_table "A, targets present, back-ups" "cp -r --backup=numbered")
 
-### Tree A in durable mode (each copy and its folder synced)
+### Tree A in durable mode (each copy synced before it takes its name, the names synced once at the end)
 
 $(scenario_table "A, durable" "rsync -a --fsync")
 
