@@ -1,10 +1,12 @@
 // The session record store: the open documents of the process, by identifier text and in opening order.
 // Every record holds the session's reference on its document. All access is under one mutex.
+//
+// The records are one table in opening order, looked up through two open-addressing indexes of their
+// positions (by text, by document); a record taken out stays as a gap until gaps are half the table.
 #pragma once
 
-#include <list>
+#include <cstdint>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "VELDocument.h"
@@ -33,7 +35,7 @@ class VELDocumentSession {
   template <class Action>
   bool WithRecord(const VELDocument* iDocument, Action&& iAction) {
     std::lock_guard<std::mutex> lock(_mutex);
-    if (_byDocument.find(iDocument) == _byDocument.end()) return false;
+    if (PositionOf(iDocument) == 0) return false;
     iAction();
     return true;
   }
@@ -41,14 +43,28 @@ class VELDocumentSession {
  private:
   struct Record {
     VELUnicodeString text;
-    VELDocument* document;
+    VELDocument* document = nullptr;  // null once taken out
   };
-  using Order = std::list<Record>;
+  struct TextSlot {
+    std::uint32_t hash = 0;
+    std::uint32_t position = 0;  // 1-based position in _records; 0 for a free slot
+  };
 
   VELDocumentSession() = default;
 
+  // The 1-based position of the record of iText or iDocument still in the session, 0 when there is none.
+  std::size_t PositionOf(const VELUnicodeString& iText, std::uint32_t iHash) const;
+  std::size_t PositionOf(const VELDocument* iDocument) const;
+  // Adds the last record to both indexes, rebuilding them first when they are three quarters full.
+  void IndexLast();
+  // The documents in opening order; the caller holds the mutex.
+  std::vector<VELDocument*> Documents() const;
+  // Drops the gaps of records taken out and indexes the others again, with room for as many more.
+  void Rebuild();
+
   mutable std::mutex _mutex;
-  Order _order;
-  std::unordered_map<VELUnicodeString, Order::iterator> _byText;
-  std::unordered_map<const VELDocument*, Order::iterator> _byDocument;
+  std::vector<Record> _records;  // in opening order
+  std::size_t _taken = 0;        // the gaps in _records
+  std::vector<TextSlot> _byText;
+  std::vector<std::uint32_t> _byDocument;  // 1-based positions; 0 for a free slot
 };

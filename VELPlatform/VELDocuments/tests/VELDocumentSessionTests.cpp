@@ -1,6 +1,7 @@
 // Opening documents, the session, locks and the references that documents and the session hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <latch>
 #include <string>
@@ -147,6 +148,57 @@ TEST_F(DocumentSessionTest, RemoveDropsTheDocumentAndItsLocks) {
   ASSERT_EQ(VELDocumentServices::Open(As<VELIDocId>(id), reopened, 0), S_OK);
   EXPECT_NE(reopened, document);
   EXPECT_EQ(reopened->GetLockCount(), 0);
+}
+
+// Enough documents to grow the session's indexes, and removals enough to compact it more than once.
+TEST_F(DocumentSessionTest, ManyOpeningsAndRemovalsKeepTheOrderAndTheLookups) {
+  constexpr int kCount = 100;
+  std::vector<VELBaseUnknown_var> ids;
+  std::vector<VELDocument*> documents(kCount, nullptr);
+  for (int i = 0; i < kCount; ++i) {
+    ids.push_back(MakeId(Make(Entry::File, "d" + std::to_string(i) + ".model")));
+    ASSERT_EQ(VELDocumentServices::Open(As<VELIDocId>(ids[i]), documents[i], 0), S_OK);
+  }
+  std::vector<VELDocument*> expected;
+  for (int i = 0; i < kCount; ++i) {
+    if (i % 3 == 0) {
+      EXPECT_EQ(VELDocumentServices::Remove(documents[i], 0), S_OK) << i;
+      EXPECT_EQ(VELDocumentServices::Remove(documents[i], 0), E_FAIL) << i;
+    } else {
+      expected.push_back(documents[i]);
+    }
+  }
+  EXPECT_EQ(VELDocumentServices::ListOpen(), expected);
+  for (int i = 0; i < kCount; ++i) {
+    VELDocument* again = nullptr;
+    ASSERT_EQ(VELDocumentServices::Open(As<VELIDocId>(ids[i]), again, 0), S_OK);
+    if (i % 3 == 0) {
+      expected.push_back(again);  // a new document, last in order
+    } else {
+      EXPECT_EQ(again, documents[i]) << i;
+      EXPECT_EQ(VELLockDocument(again), S_OK) << i;  // still in the session
+    }
+  }
+  EXPECT_EQ(VELDocumentServices::ListOpen(), expected);
+  std::vector<VELDocument*> left;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    if (i % 2 == 0) {
+      EXPECT_EQ(VELDocumentServices::Remove(expected[i], 0), S_OK) << i;
+    } else {
+      left.push_back(expected[i]);
+    }
+  }
+  EXPECT_EQ(VELDocumentServices::ListOpen(), left);
+  std::size_t found = 0;  // each document still in the session is found by its text again
+  for (int i = 0; i < kCount; ++i) {
+    VELDocument* again = nullptr;
+    ASSERT_EQ(VELDocumentServices::Open(As<VELIDocId>(ids[i]), again, 0), S_OK);
+    found += std::count(left.begin(), left.end(), again);
+  }
+  EXPECT_EQ(found, left.size());
+  EXPECT_EQ(VELDocumentServices::ListOpen().size(), static_cast<std::size_t>(kCount));
+  VELDocumentServices::CloseAll();
+  EXPECT_TRUE(VELDocumentServices::ListOpen().empty());
 }
 
 TEST_F(DocumentSessionTest, DocumentsHoldOneReferenceOnTheirIdUntilDropped) {
