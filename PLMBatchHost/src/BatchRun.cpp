@@ -288,7 +288,7 @@ class BatchRunner {
   }
 
   // Durable copies reach the disk before they take their names; the names reach it here, in one sync of
-  // each file system written to, before the run reports them.
+  // each folder written to and of the folders above it, before the run reports them.
   void SyncWrittenNames() {
     std::set<std::string> folders;
     for (std::size_t i = 0; i < _result.documents.size(); ++i) {
@@ -298,7 +298,7 @@ class BatchRunner {
       const std::size_t slash = doc.target->find_last_of('\\');
       if (slash != std::string::npos) folders.insert(doc.target->substr(0, slash));
     }
-    const velos::Status status = velos::SyncFileSystems({folders.begin(), folders.end()});
+    const velos::Status status = velos::SyncDirectories({folders.begin(), folders.end()});
     if (!status.ok() && _result.fatal.empty()) {
       _result.fatal = "the copies are in place but could not be synced to the disk: " + status.message;
     }

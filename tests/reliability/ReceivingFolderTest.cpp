@@ -114,10 +114,15 @@ TEST_F(ReceivingFolders, CopiesAreSyncedOnlyWhenTheBatchOrTheCommandLineAsks) {
     ASSERT_TRUE(run.prepared) << run.error;
     EXPECT_EQ(run.result.summary.written, 2) << c.label;
     // Each copy (of these small files) fills its file with one in-kernel copy. A durable one syncs it before
-    // it takes its name, and the run syncs the names at the end, once for the file system of the folders.
+    // it takes its name, and the run syncs the names at the end: the folders written to and those above.
     const int copies = velos::testing::CallCount(Op::CopyRange);
     EXPECT_GE(copies, 2) << c.label;
-    EXPECT_EQ(velos::testing::CallCount(Op::Sync), c.synced ? copies + 1 : 0) << c.label;
+    const int syncs = velos::testing::CallCount(Op::Sync);
+    if (c.synced) {
+      EXPECT_GT(syncs, copies) << c.label;
+    } else {
+      EXPECT_EQ(syncs, 0) << c.label;
+    }
   }
   velos::testing::ClearFaults();
 }

@@ -105,7 +105,7 @@ VEL_OS_EXPORT Status ListDirectory(std::string_view windowsDir, std::vector<Dire
 VEL_OS_EXPORT Status MakeDirectory(std::string_view windowsPath);
 
 struct CopyOptions {
-  bool durable = false;    // sync the copy before it takes the target's name (the name: SyncFileSystems)
+  bool durable = false;    // sync the copy before it takes the target's name (the name: SyncDirectories)
   bool noReplace = false;  // refuse (EEXIST) when the target name is taken, with an exclusive primitive
 };
 
@@ -137,11 +137,13 @@ VEL_OS_EXPORT Status CopyFileKeepingBackUp(std::string_view srcDir, std::string_
                                            std::string_view backUpName, bool& kept,
                                            const CopyOptions& options = {});
 
-// Makes the names that earlier copies took durable: syncs, once each, the file systems that hold the given
-// directories (a directory that does not exist is skipped). A durable copy's content is on the disk before
-// it takes its name, so after a crash the target holds its old file or the complete new one; once this
-// succeeds, the new one. On Windows a durable copy's rename is written through already: nothing to do.
-VEL_OS_EXPORT Status SyncFileSystems(const std::vector<std::string>& windowsDirs);
+// Makes the names that earlier copies took durable: syncs each given directory and each directory above it,
+// once each (a directory that does not exist is skipped), so that the folders a run created are kept too.
+// Only these directories are flushed, not the rest of their file system. A durable copy's content is on the
+// disk before it takes its name, so after a crash the target holds its old file or the complete new one;
+// once this succeeds, the new one. On Windows a durable copy's rename is written through already: nothing to
+// do.
+VEL_OS_EXPORT Status SyncDirectories(const std::vector<std::string>& windowsDirs);
 
 // The prefix of the temporary files that CopyFile makes in a target directory.
 VEL_OS_EXPORT const char* TempPrefix();

@@ -1,10 +1,11 @@
-// Makes the names of earlier copies durable: one syncfs per file system that holds the given directories.
+// Makes the names of earlier copies durable: an fsync of each directory that holds them and of each one above
+// it, once each. Only those directories are flushed: a sync of the whole file system would also wait for
+// whatever else is being written to it.
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <set>
-#include <utility>
+#include <string>
 
 #include "VELOS.h"
 #include "VELOSStatusText.h"
@@ -13,22 +14,23 @@
 
 namespace velos {
 
-Status SyncFileSystems(const std::vector<std::string>& windowsDirs) {
-  std::set<dev_t> synced;
+Status SyncDirectories(const std::vector<std::string>& windowsDirs) {
+  std::set<std::string> synced;
   for (const std::string& dir : windowsDirs) {
     std::string native;
     Status status = ToNative(dir, native);
     if (!status.ok()) return status;
-    const UniqueFd fd(sys::OpenAt(AT_FDCWD, native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid()) {
-      if (errno == ENOENT) continue;  // no copy went there
-      return ErrnoFailure(errno, dir, "cannot open the directory to sync it");
-    }
-    struct stat st {};
-    if (sys::StatFd(fd.get(), &st) != 0) return ErrnoFailure(errno, dir, "cannot get its file information");
-    if (!synced.insert(st.st_dev).second) continue;
-    if (sys::SyncFileSystem(fd.get()) != 0) {
-      return ErrnoFailure(errno, dir, "cannot sync the file system that holds it");
+    // The directory, then each one above it up to the root, until one already synced.
+    for (std::string path = native; !path.empty() && synced.insert(path).second;) {
+      const UniqueFd fd(sys::OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      if (!fd.valid()) {
+        if (errno != ENOENT) return ErrnoFailure(errno, path, "cannot open the directory to sync it");
+      } else if (sys::Sync(fd.get()) != 0) {
+        return ErrnoFailure(errno, path, "cannot sync the directory");
+      }
+      const std::size_t slash = path.find_last_of('/');
+      path =
+          slash == std::string::npos || path == "/" ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
     }
   }
   return Status::Ok();

@@ -4,7 +4,7 @@
 
 namespace velos {
 
-Status SyncFileSystems(const std::vector<std::string>& windowsDirs) {
+Status SyncDirectories(const std::vector<std::string>& windowsDirs) {
   for (const std::string& dir : windowsDirs) {
     std::string native;
     Status status = ToNative(dir, native);

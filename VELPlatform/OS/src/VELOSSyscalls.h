@@ -105,10 +105,6 @@ inline int LinkFd(int fd, const char* path) {
   if (errno != ENOENT && errno != EPERM && errno != EACCES) return -1;
   return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH);
 }
-inline int SyncFileSystem(int fd) {
-  if (Injected(Op::Sync)) return -1;
-  return ::syncfs(fd);
-}
 inline int MakeDir(const char* path, mode_t mode) {
   if (Injected(Op::MakeDir)) return -1;
   return ::mkdir(path, mode);

@@ -2,7 +2,9 @@
 // target as it was and no temporary file behind; the fallbacks must still give a complete copy.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -189,6 +191,39 @@ TEST_F(VELOSFaultTest, NoReplaceFallsBackToALinkWhereExclusiveRenameIsMissing) {
   EXPECT_EQ(raced.code, EEXIST) << raced.message;
   EXPECT_FALSE(Exists("dst/late"));
   EXPECT_EQ(Temporaries(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The folders from `native` up to "/", counted.
+int FoldersUpToTheRoot(std::string native) {
+  int count = 1;
+  while (native != "/") {
+    native = native.substr(0, std::max<std::size_t>(native.find_last_of('/'), 1));
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(VELOSFaultTest, SyncDirectoriesSyncsEachFolderAndThoseAboveItOnce) {
+  std::filesystem::create_directories(Native("dst/a/x"));
+  std::filesystem::create_directories(Native("dst/a/y"));
+  // x and y, then a, dst and everything above them once; a folder that is not there is skipped.
+  const int expected = 2 + FoldersUpToTheRoot(Native("dst/a"));
+  ClearFaults();
+  velos::Status status = velos::SyncDirectories(
+      {Windows("dst/a/x"), Windows("dst/a/y"), Windows("dst/a/x"), Windows("dst/gone")});
+  EXPECT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(velos::testing::CallCount(Op::Sync), expected);
+
+  ClearFaults();
+  FailNth(Op::Sync, 2, EIO);
+  status = velos::SyncDirectories({Windows("dst/a/x")});
+  EXPECT_EQ(status.code, EIO);
+  EXPECT_NE(status.message.find(Native("dst/a")), std::string::npos) << status.message;
+  ClearFaults();
 }
 
 }  // namespace

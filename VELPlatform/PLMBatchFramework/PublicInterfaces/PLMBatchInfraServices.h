@@ -57,7 +57,7 @@ class VEL_BATCH_EXPORT PLMBatchInfraServices {
                                                const VELUnicodeString& iBackUpName);
 
   // Durable copies: each copy is synced before it takes its name (the host syncs the names when its saves
-  // are done, through velos::SyncFileSystems). Off by default.
+  // are done, through velos::SyncDirectories). Off by default.
   static void SetDurableCopies(bool iDurable);
 
   // The reason of the last failed disk operation of this thread ("" when none).
