@@ -118,17 +118,11 @@ class PendingCopy {
       // Kernels and file systems without unnamed files answer one of these.
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) return false;
     }
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      std::string path = Joined(dir, NewTempName());
+    return TakeFreshName(dir, [this](const std::string& path) {
       fd_ = UniqueFd(
           sys::OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-      if (fd_.valid()) {
-        path_ = std::move(path);
-        return true;
-      }
-      if (errno != EEXIST) return false;
-    }
-    return false;
+      return fd_.valid();
+    });
   }
   int fd() const { return fd_.get(); }
   int Close() { return fd_.Close(); }
@@ -141,15 +135,7 @@ class PendingCopy {
 
   // Gives an unnamed file a temporary name in dir, so that it can be renamed over an existing target.
   bool Name(const std::string& dir) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      std::string path = Joined(dir, NewTempName());
-      if (LinkAs(path) == 0) {
-        path_ = std::move(path);
-        return true;
-      }
-      if (errno != EEXIST) return false;
-    }
-    return false;
+    return TakeFreshName(dir, [this](const std::string& path) { return LinkAs(path) == 0; });
   }
 
   // The named file now bears the target's name (or was linked there): nothing to remove.
@@ -161,6 +147,21 @@ class PendingCopy {
   }
 
  private:
+  // Tries new temporary names in dir until `take` succeeds with one (which becomes this file's name), or
+  // fails for another reason than a name already taken (errno says why).
+  template <typename Take>
+  bool TakeFreshName(const std::string& dir, Take take) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      std::string path = Joined(dir, NewTempName());
+      if (take(path)) {
+        path_ = std::move(path);
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
   UniqueFd fd_;
   std::string path_;
 };

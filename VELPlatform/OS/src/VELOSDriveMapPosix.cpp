@@ -44,12 +44,6 @@ class DriveMap {
     out.append(root->text);
     return true;
   }
-  std::optional<std::string> RootOf(char drive) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    const auto& root = roots_[drive - 'A'];
-    if (!root) return std::nullopt;
-    return root->text;
-  }
 
   // The drive whose root holds `parts` with the most components (the first letter on a tie), and how many
   // leading components that root covers.
@@ -114,6 +108,10 @@ Status NativeCurrentDirectory(std::string& out) {
   }
 }
 
+Status NotMapped(std::string_view windowsPath, char drive) {
+  return Failure(EINVAL, windowsPath, std::string("drive ") + drive + ": is not mapped to a folder");
+}
+
 }  // namespace
 
 Status MapDrive(char letter, const std::string& root) {
@@ -140,8 +138,7 @@ Status ToNative(std::string_view windowsPath, std::string& native) {
   if (ResolvesToItself(windowsPath)) {
     // One pass and at most one allocation: the path is copied after the root, its separators turned.
     if (!TheDriveMap().AssignRoot(windowsPath[0], windowsPath.size(), native)) {
-      return Failure(EINVAL, windowsPath,
-                     std::string("drive ") + windowsPath[0] + ": is not mapped to a folder");
+      return NotMapped(windowsPath, windowsPath[0]);
     }
     if (windowsPath.size() > 3) {
       if (native.back() != '/') native += '/';
@@ -156,12 +153,10 @@ Status ToNative(std::string_view windowsPath, std::string& native) {
   WindowsPath resolved;
   Status status = ResolveWindowsPath(windowsPath, resolved);
   if (!status.ok()) return status;
-  std::optional<std::string> root = TheDriveMap().RootOf(resolved.drive);
-  if (!root) {
-    return Failure(EINVAL, windowsPath,
-                   std::string("drive ") + resolved.drive + ": is not mapped to a folder");
+  std::string text;
+  if (!TheDriveMap().AssignRoot(resolved.drive, windowsPath.size(), text)) {
+    return NotMapped(windowsPath, resolved.drive);
   }
-  std::string text = std::move(*root);
   for (const auto& part : resolved.parts) {
     if (text.back() != '/') text += '/';
     text += part;
