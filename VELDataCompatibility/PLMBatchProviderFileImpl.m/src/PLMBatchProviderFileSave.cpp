@@ -145,13 +145,14 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
       BatchTraceLog("File:SaveDocument-Save BackUp data in <%s>", backUpName.ConvertToChar());
     }
   };
-  // What that check found at the current name, for the output check when the copy keeps the back-up.
+  // What that check found at the current name, and its answer, for the output check below.
   std::unique_ptr<VELUnicodeString> checkedPath;
   int checkedState = 0;
+  HRESULT checkedResult = E_FAIL;
   if (replacing && _saveBackUpData.Compare("Yes") == 2) {
     checkedPath = plmbatchfile::JoinPath(targetDir, sourceName);
     state = 0;
-    if (checkedPath) PLMBatchInfraServices::CheckIfFile(*checkedPath, state, 2, 0);
+    if (checkedPath) checkedResult = PLMBatchInfraServices::CheckIfFile(*checkedPath, state, 2, 0);
     checkedState = state;
     if (state != 0) {
       if (newName == sourceName && !BatchTrace.IsActive()) {
@@ -176,12 +177,13 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
   const VELUnicodeString& output = *outputPath;
 
   // The replace policy decides whether a file already at the output path stops the write.
-  // Nothing has changed the current name since the back-up check when the copy keeps the back-up: where the
-  // output is that name, the check's answer stands.
+  // Nothing has changed the current name since the back-up check when that check found nothing there, or
+  // when the copy keeps the back-up: where the output is that name, the check's answer stands.
   state = 0;
-  if (backUpByCopy && checkedPath && checkedPath->Compare(output) == 2) {
+  const bool nothingBackedUp = backUpByCopy || (SUCCEEDED(checkedResult) && checkedState == 0);
+  if (nothingBackedUp && checkedPath && checkedPath->Compare(output) == 2) {
     state = checkedState;
-    result = S_OK;
+    result = checkedResult;
   } else {
     result = PLMBatchInfraServices::CheckIfFile(output, state, 2, 0);
   }
