@@ -345,10 +345,9 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
 
   // A file that replaces another is renamed over it, so it needs a name first: a named temporary file. A new
   // target (the common case) is an unnamed file linked under its name, with no rename and no stat before.
-  // Durable copies are named too: on ext4 an unnamed file is put on the orphan list, so creating one waits
-  // for the journal commit that the previous copy's sync started (measured: 0.6 ms per copy against 0.05).
+  // A durable copy is synced before the link, and its name with its folder when the run ends.
   bool retry = false;
-  status = WriteAndPlace(job, /*unnamed=*/!keeping && !options.durable, kept, retry);
+  status = WriteAndPlace(job, /*unnamed=*/!keeping, kept, retry);
   if (retry) {
     if (::lseek(job.srcFd, 0, SEEK_SET) != 0)
       return ErrnoFailure(errno, job.source, "cannot read the file again");
