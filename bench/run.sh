@@ -7,7 +7,9 @@
 #
 # Every contender of a scenario runs in turn, round after round (the first of each round changes), each
 # into a fresh empty target (or a fresh copy of the present targets), after a sync, with warm source
-# caches; the targets are removed when the scenario ends, not between its runs. Wall time comes from the shell clock, user and system time and peak memory from GNU time.
+# caches. No run follows a large removal: the targets stay until the session ends, unless the disk runs
+# short (see make_room). Wall time comes from the shell clock, user and system time and peak memory from
+# GNU time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$(pwd)
@@ -112,6 +114,13 @@ run_scenario() {
   local -a entries=("$@")
   local count=${#entries[@]} round i
   echo "==== $scenario: ${count} contenders, $runs runs each"
+  # Room for the copy of every run (of one run when each run's target goes before the next): the tree's
+  # size on disk, scaled by the files a run leaves over the files of the tree.
+  local tree_kib tree_files copies=$((count * (runs + 1)))
+  tree_kib=$(du -s -k "$src/$tree" | awk '{ print $1 }')
+  tree_files=$(find "$src/$tree" -type f | wc -l)
+  ((keep_targets)) || copies=1
+  make_room $((tree_kib * expected / tree_files * copies))
   # One warm-up round, not recorded.
   for ((round = 0; round <= runs; round++)); do
     for ((i = 0; i < count; i++)); do
@@ -125,7 +134,6 @@ run_scenario() {
       check_count "$scenario" "$label" "$expected"
     done
   done
-  clear_targets
 }
 
 pb="$plmbatch run"

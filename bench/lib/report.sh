@@ -9,6 +9,12 @@ cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
 memory=$(awk '/^MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 fs=$(df -P -T "$work" | awk 'NR == 2 { print $2 }')
 mount_point=$(df -P "$work" | awk 'NR == 2 { print $6 }')
+# Whether ext4 keeps a journal there: without one it places new files differently after a removal.
+journal=""
+if [[ $fs == ext4 ]]; then
+  device=$(df -P "$work" | awk 'NR == 2 { print $1 }')
+  if compgen -G "/proc/fs/jbd2/${device##*/}-*" >/dev/null; then journal=", with a journal"; else journal=", no journal"; fi
+fi
 
 # The median of each measure (wall user sys peak) of each scenario and contender, in the order first run:
 # "scenario<TAB>label<TAB>wall user sys peakKiB".
@@ -55,10 +61,10 @@ cat <<HEADER
 
 Measured on $(date -u '+%Y-%m-%d %H:%M UTC') by \`bench/run.sh\`: $runs timed runs of each contender after one
 warm-up round, the contenders alternating (round-robin, the first one changing each round), each run into a fresh
-target after a \`sync\` (the targets of a scenario are removed when it ends), sources in the page cache. The
-figures are medians.
+target after a \`sync\` (the targets stay until the session ends, so that no run follows a large removal),
+sources in the page cache. The figures are medians.
 
-**Machine:** $(nproc) cores (nproc), $cpu, $memory memory, temporary folder on $fs ($mount_point),
+**Machine:** $(nproc) cores (nproc), $cpu, $memory memory, temporary folder on $fs ($mount_point$journal),
 Linux $(uname -r), $(cp --version | head -1), $(rsync --version | head -1 | awk '{ print $1, $2, $3 }').
 
 ## Whole job

@@ -51,21 +51,29 @@ write_batch() {
   } >"$file"
 }
 
-# An empty target for the next run: $out becomes a link to a new folder. The targets of earlier runs stay
-# until clear_targets, so that no run creates its files among the inodes that a removal has just freed (ext4
-# then searches past them for every new file, whoever creates it).
-# With keep_targets 0 (the tree of big files, whose copies would fill the disk) each run's target goes first.
+# An empty target for the next run: $out becomes a link to a new folder. The targets of earlier runs stay,
+# across scenarios, until the session ends (or make_room needs their space): on ext4 without a journal, a new
+# file is never given an inode freed in the last minute (the last six while its inode table block is
+# unwritten) if it can be helped, and the allocator searches past every such inode for each new file, from the
+# start of the group. A run made right after a large removal measures that search more than the program.
+# With keep_targets 0 (the tree of big files, whose copies would fill the disk) the previous run's target goes
+# first.
 target_count=0
 keep_targets=1
 reset_target() {
-  ((keep_targets)) || rm -rf "$work/targets"
+  ((keep_targets)) || rm -rf "$work/targets/$target_count"
   target_count=$((target_count + 1))
   mkdir -p "$work/targets/$target_count"
   ln -sfn "$work/targets/$target_count" "$out"
 }
 
-# Removes the targets of the runs so far, and lets the removal reach the disk.
-clear_targets() {
+# make_room KIB: removes the targets kept so far when the disk has less than KIB KiB (and 1 GiB) free; the
+# runs that follow are then made among freshly freed inodes, so it says so.
+make_room() {
+  local need=$1 free
+  free=$(df -P -k "$work" | awk 'NR == 2 { print $4 }')
+  ((free >= need + 1048576)) && return 0
+  echo "     (short of disk space: the targets so far are removed, so the next runs follow a removal)"
   rm -rf "$work/targets"
   sync
 }
