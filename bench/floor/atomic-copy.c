@@ -45,9 +45,14 @@ static int visit(const char* path, const struct stat* st, int type, struct FTW* 
   }
   const struct timespec times[2] = {source.st_atim, source.st_mtim};
   if (fchmod(out, source.st_mode & 0777) != 0 || futimens(out, times) != 0) return fail("mode/time", target);
-  char self[64];
-  snprintf(self, sizeof self, "/proc/self/fd/%d", out);
-  if (linkat(AT_FDCWD, self, AT_FDCWD, target, AT_SYMLINK_FOLLOW) != 0) return fail("linkat", target);
+  // By the descriptor where the kernel allows it, else through /proc's name for it.
+  if (linkat(out, "", AT_FDCWD, target, AT_EMPTY_PATH) != 0) {
+    char self[64];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", out);
+    if ((errno != ENOENT && errno != EPERM && errno != EACCES) ||
+        linkat(AT_FDCWD, self, AT_FDCWD, target, AT_SYMLINK_FOLLOW) != 0)
+      return fail("linkat", target);
+  }
   close(out);
   close(in);
   return 0;

@@ -115,13 +115,14 @@ struct CopyOptions {
 // bits of the source kept, then given the target's name in one step. On Linux the temporary file is unnamed
 // where the file system allows it (it is then linked under a new target's name, and a kill leaves nothing);
 // otherwise, to replace an existing target and for a durable copy, it bears the reserved prefix TempPrefix()
-// and is renamed over the target. On failure the temporary file is removed and the target is as it was. Copying a file onto itself (same
-// device and inode) succeeds and changes nothing. A symbolic link at the target name is replaced, never
-// followed. Both names must be safe components. Does nothing and succeeds in dry-run mode (after checking
-// that the source exists). On Windows: the content goes through the large-buffer loop while the source is
-// held open against writers, the read-only attribute and the times of the source are kept, "the same file"
-// is the same volume and file index (so another letter case of the name is the file itself), a read-only
-// target is refused (EACCES), and `durable` flushes the copy and renames with write-through.
+// and is renamed over the target. On failure the temporary file is removed and the target is as it was.
+// Copying a file onto itself (same device and inode) succeeds and changes nothing. A symbolic link at the
+// target name is replaced, never followed. Both names must be safe components. Does nothing and succeeds in
+// dry-run mode (after checking that the source exists). On Windows: the content goes through the large-buffer
+// loop while the source is held open against writers, the read-only attribute and the times of the source are
+// kept, "the same file" is the same volume and file index (so another letter case of the name is the file
+// itself), a read-only target is refused (EACCES), and `durable` flushes the copy and renames with
+// write-through.
 VEL_OS_EXPORT Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
                               std::string_view dstName, const CopyOptions& options = {});
 
@@ -190,9 +191,25 @@ VEL_OS_EXPORT void* FindSymbol(void* handle, const char* name);
 // errno, or answers an access check with "denied", so that tests reach failures the real system will not
 // give on demand. Every counter is per process.
 namespace testing {
-// TempFile: the creation of an unnamed temporary file (POSIX); failing it with EOPNOTSUPP makes the copy use a
-// named temporary file, as on a file system without unnamed files.
-enum class Op { Open, Read, Write, CopyRange, Sync, Rename, MakeDir, Link, Stat, AccessRead, AccessWrite, TempFile };
+// TempFile: the creation of an unnamed temporary file (POSIX); failing it with EOPNOTSUPP makes the copy use
+// a named temporary file, as on a file system without unnamed files. LinkByDescriptor: the naming of an
+// unnamed file by its descriptor (POSIX); failing it with ENOENT makes the copy name the file through /proc,
+// as where the kernel refuses the first way. Link fails either way.
+enum class Op {
+  Open,
+  Read,
+  Write,
+  CopyRange,
+  Sync,
+  Rename,
+  MakeDir,
+  Link,
+  Stat,
+  AccessRead,
+  AccessWrite,
+  TempFile,
+  LinkByDescriptor
+};
 // Fail the `nth` (1-based) call of `op` from now on with `error`; `nth` 0 clears the fault for `op`.
 // With `sticky`, every call from the nth on fails.
 VEL_OS_EXPORT void FailNth(Op op, int nth, int error, bool sticky = false);

@@ -94,16 +94,17 @@ inline int OpenUnnamed(const char* dir, mode_t mode) {
   while (fd < 0 && errno == EINTR);
   return fd;
 }
-// Gives the open file `fd` the name `path` (refused with EEXIST when the name is taken): through /proc's
-// name for the descriptor, which needs no privilege, else by the descriptor itself, which needs the
-// capability to search any directory.
+// Gives the open file `fd` the name `path` (refused with EEXIST when the name is taken): by the descriptor
+// itself, which recent kernels allow the file's opener and older ones only a process that may search any
+// directory, else through /proc's name for the descriptor, which needs no privilege but costs a walk
+// through /proc (about 15 µs a file here; the refusal costs next to nothing).
 inline int LinkFd(int fd, const char* path) {
   if (Injected(Op::Link)) return -1;
+  if (!Injected(Op::LinkByDescriptor) && ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM && errno != EACCES) return -1;
   char procName[40];
   std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
-  if (::linkat(AT_FDCWD, procName, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) return 0;
-  if (errno != ENOENT && errno != EPERM && errno != EACCES) return -1;
-  return ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH);
+  return ::linkat(AT_FDCWD, procName, AT_FDCWD, path, AT_SYMLINK_FOLLOW);
 }
 inline int MakeDir(const char* path, mode_t mode) {
   if (Injected(Op::MakeDir)) return -1;

@@ -12,7 +12,7 @@ namespace velos::seam {
 using testing::Op;
 
 #if defined(VEL_TEST_SEAMS)
-inline constexpr int kOpCount = static_cast<int>(Op::TempFile) + 1;
+inline constexpr int kOpCount = static_cast<int>(Op::LinkByDescriptor) + 1;
 
 struct Counters {
   std::atomic<int> calls[kOpCount] = {};

@@ -119,26 +119,30 @@ TEST_F(VELOSFaultTest, FailedStepLeavesTheTargetAsItWas) {
 }
 
 // A copy to a new name through an unnamed file is complete the moment it has a name; one that fails to get
-// the name leaves nothing, and where the unnamed file cannot be linked (no /proc, no privilege) the copy is
-// made again through a named file.
+// the name leaves nothing. Where the descriptor cannot name the file, /proc's name for it does; where the
+// unnamed file cannot be linked at all (no /proc, no privilege) the copy is made again through a named file.
 TEST_F(VELOSFaultTest, UnnamedCopyLinkedUnderANewName) {
   const std::string content = Pattern(70000, 'u');
   MakeFile("src/f", content, 0640, 1000000000);
   const struct {
     const char* what;
-    int linkError;
-    int code;   // of the copy
-    int links;  // link calls made
+    int linkError;        // of the naming as a whole
+    int descriptorError;  // of the naming by the descriptor only
+    int code;             // of the copy
+    int links;            // link calls made
   } cases[] = {
-      {"linked", 0, 0, 1},
-      {"cannot link here: copied again through a named file", ENOENT, 0, 1},
-      {"link fails", EIO, EIO, 1},
-      {"no space for the name", ENOSPC, ENOSPC, 1},
+      {"linked", 0, 0, 0, 1},
+      {"named through /proc where the descriptor cannot name it", 0, ENOENT, 0, 1},
+      {"the naming by the descriptor fails", 0, EIO, EIO, 1},
+      {"cannot link here: copied again through a named file", ENOENT, 0, 0, 1},
+      {"link fails", EIO, 0, EIO, 1},
+      {"no space for the name", ENOSPC, 0, ENOSPC, 1},
   };
   for (const auto& c : cases) {
     ::unlink(Native("dst/g").c_str());
     ClearFaults();
     if (c.linkError != 0) FailNth(Op::Link, 1, c.linkError);
+    if (c.descriptorError != 0) FailNth(Op::LinkByDescriptor, 1, c.descriptorError);
     const velos::Status status = Copy("f", "g");
     EXPECT_EQ(status.code, c.code) << c.what << ": " << status.message;
     EXPECT_EQ(velos::testing::CallCount(Op::Link), c.links) << c.what;
