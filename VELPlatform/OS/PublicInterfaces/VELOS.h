@@ -114,8 +114,8 @@ struct CopyOptions {
 // means (reflink, copy_file_range, then a large-buffer loop), size checked, modification time and permission
 // bits of the source kept, then given the target's name in one step. On Linux the temporary file is unnamed
 // where the file system allows it (it is then linked under a new target's name, and a kill leaves nothing);
-// otherwise, to replace an existing target and for a durable copy, it bears the reserved prefix TempPrefix()
-// and is renamed over the target. On failure the temporary file is removed and the target is as it was.
+// otherwise, to replace an existing target, it bears the reserved prefix TempPrefix() and is renamed over
+// the target. On failure the temporary file is removed and the target is as it was.
 // Copying a file onto itself (same device and inode) succeeds and changes nothing. A symbolic link at the
 // target name is replaced, never followed. Both names must be safe components. Does nothing and succeeds in
 // dry-run mode (after checking that the source exists). On Windows: the content goes through the large-buffer

@@ -144,9 +144,7 @@ Status ToNative(std::string_view windowsPath, std::string& native) {
       if (native.back() != '/') native += '/';
       const size_t from = native.size();
       native.append(windowsPath.substr(3));
-      for (char* c = native.data() + from; *c != '\0'; ++c) {
-        if (*c == '\\') *c = '/';
-      }
+      std::replace(native.begin() + static_cast<std::ptrdiff_t>(from), native.end(), '\\', '/');
     }
     return Status::Ok();
   }
