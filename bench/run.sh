@@ -72,7 +72,7 @@ trap cleanup EXIT
 floor=$work/atomic-copy
 cc -O2 -o "$floor" bench/floor/atomic-copy.c
 src=$work/src
-out=$work/out  # a link to the current run's target folder (see reset_target)
+out=$work/out  # the current run's target folder (see reset_target)
 mkdir -p "$src"
 
 if ((callgrind_only)); then

@@ -51,20 +51,29 @@ write_batch() {
   } >"$file"
 }
 
-# An empty target for the next run: $out becomes a link to a new folder. The targets of earlier runs stay,
+# An empty target for the next run: the previous run's target is moved aside and $out made anew, so that $out
+# is a real folder and no contender's path lookups pass through a link. The targets of earlier runs stay,
 # across scenarios, until the session ends (or make_room needs their space): on ext4 without a journal, a new
 # file is never given an inode freed in the last minute (the last six while its inode table block is
 # unwritten) if it can be helped, and the allocator searches past every such inode for each new file, from the
 # start of the group. A run made right after a large removal measures that search more than the program.
-# With keep_targets 0 (the tree of big files, whose copies would fill the disk) the previous run's target goes
-# first.
+# A target made while keep_targets is 0 (the tree of big files, whose copies would fill the disk) goes
+# before the next run instead: a few large files, whose removal frees few inodes.
 target_count=0
 keep_targets=1
+out_kept=1
 reset_target() {
-  ((keep_targets)) || rm -rf "$work/targets/$target_count"
-  target_count=$((target_count + 1))
-  mkdir -p "$work/targets/$target_count"
-  ln -sfn "$work/targets/$target_count" "$out"
+  if [[ -d $out ]]; then
+    if ((out_kept)); then
+      target_count=$((target_count + 1))
+      mkdir -p "$work/targets"
+      mv "$out" "$work/targets/$target_count"
+    else
+      rm -rf "$out"
+    fi
+  fi
+  mkdir "$out"
+  out_kept=$keep_targets
 }
 
 # make_room KIB: removes the targets kept so far when the disk has less than KIB KiB (and 1 GiB) free; the

@@ -277,8 +277,10 @@ Status WriteAndPlace(CopyJob& job, bool unnamed, bool& kept, bool& retry) {
   // The replaced file takes its back-up name now: a second name, so that the rename frees nothing.
   if (!job.backUpPath.empty() &&
       sys::LinkAt(AT_FDCWD, job.targetPath.c_str(), AT_FDCWD, job.backUpPath.c_str()) != 0) {
-    return ErrnoFailure(errno, Shown(job.dstDir, job.backUpName),
-                        "cannot keep the replaced file under this name");
+    const int error = errno;
+    const std::string backUp = Shown(job.dstDir, job.backUpName);
+    if (error == EEXIST) return Failure(EEXIST, backUp, "already exists and is left as it is");
+    return ErrnoFailure(error, backUp, "cannot keep the replaced file under this name");
   }
   status = PutInPlace(temp, job.targetPath, job.options.noReplace, job.target);
   if (!status.ok()) {
@@ -337,10 +339,9 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
     }
     status = CheckCopyName(backUpName, dstDir);
     if (!status.ok()) return status;
+    // A taken back-up name is refused by the link that gives it (back-up names are rarely taken, so no
+    // lookup is spent on finding that out first).
     job.backUpPath = Joined(job.dstNative, std::string(backUpName));
-    if (sys::StatAt(AT_FDCWD, job.backUpPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      return Failure(EEXIST, Shown(dstDir, backUpName), "already exists and is left as it is");
-    }
   }
 
   // A file that replaces another is renamed over it, so it needs a name first: a named temporary file. A new
