@@ -106,13 +106,26 @@ std::u16string Utf8ToUtf16(std::string_view iUtf8) {
 
 std::string Utf16ToUtf8(std::u16string_view iUtf16) {
   const std::size_t size = iUtf16.size();
-  std::size_t ascii = 0;
-  while (ascii < size && iUtf16[ascii] < 0x80) ++ascii;
-  std::string out(ascii, '\0');
-  for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(iUtf16[i]);
-  if (ascii == size) return out;
+  const char16_t* const src = iUtf16.data();
+  // The ASCII prefix (all of most paths), a byte a unit, four units a step while they last. The units are
+  // read before any byte is written, as a written byte could otherwise be the next unit for all the compiler
+  // knows.
+  std::string out(size, '\0');
+  char* const dst = out.data();
+  std::size_t i = 0;
+  for (; i + 4 <= size; i += 4) {
+    const char16_t a = src[i], b = src[i + 1], c = src[i + 2], d = src[i + 3];
+    if ((a | b | c | d) >= 0x80) break;
+    dst[i] = static_cast<char>(a);
+    dst[i + 1] = static_cast<char>(b);
+    dst[i + 2] = static_cast<char>(c);
+    dst[i + 3] = static_cast<char>(d);
+  }
+  for (; i < size && src[i] < 0x80; ++i) dst[i] = static_cast<char>(src[i]);
+  if (i == size) return out;
+  out.resize(i);
   out.reserve(size + size / 2);
-  for (std::size_t i = ascii; i < size; ++i) {
+  for (; i < size; ++i) {
     const char16_t unit = iUtf16[i];
     if (!IsSurrogate(unit)) {
       AppendUtf8(out, unit);

@@ -37,6 +37,27 @@ TEST(VELUnicodeStringUtf8, ValidTextRoundTrips) {
   }
 }
 
+// ASCII is narrowed several units at a time: a wider character anywhere in a run, including the run's last
+// units, must still come out whole and in place.
+TEST(VELUnicodeStringUtf8, AWideCharacterAnywhereInARunOfAscii) {
+  const struct {
+    std::u16string utf16;
+    std::string utf8;
+  } wide[] = {
+      {u"\u00E9", "\xC3\xA9"}, {u"\xD83D\xDE00", "\xF0\x9F\x98\x80"}, {u"\x7F\u0080", "\x7F\xC2\x80"}};
+  const std::u16string run = u"abcdefghij";
+  for (const auto& w : wide) {
+    for (std::size_t at = 0; at <= run.size(); ++at) {
+      SCOPED_TRACE(w.utf8 + " at " + std::to_string(at));
+      const std::u16string utf16 = run.substr(0, at) + w.utf16 + run.substr(at);
+      const std::string utf8 = "abcdefghij";
+      const std::string expected = utf8.substr(0, at) + w.utf8 + utf8.substr(at);
+      EXPECT_EQ(VELUnicodeString(utf16).ToUtf8(), expected);
+      EXPECT_EQ(VELUnicodeString(utf16.substr(0, at)).ToUtf8(), utf8.substr(0, at));
+    }
+  }
+}
+
 TEST(VELUnicodeStringUtf8, InvalidInputBecomesReplacementCharacters) {
   struct Case {
     const char* what;
