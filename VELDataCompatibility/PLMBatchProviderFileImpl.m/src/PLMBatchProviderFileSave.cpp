@@ -180,8 +180,8 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
   // Nothing has changed the current name since the back-up check when that check found nothing there, or
   // when the copy keeps the back-up: where the output is that name, the check's answer stands.
   state = 0;
-  const bool nothingBackedUp = backUpByCopy || (SUCCEEDED(checkedResult) && checkedState == 0);
-  if (nothingBackedUp && checkedPath && checkedPath->Compare(output) == 2) {
+  const bool currentNameUnchanged = backUpByCopy || (SUCCEEDED(checkedResult) && checkedState == 0);
+  if (currentNameUnchanged && checkedPath && checkedPath->Compare(output) == 2) {
     state = checkedState;
     result = checkedResult;
   } else {

@@ -197,10 +197,6 @@ TEST_F(VELOSFaultTest, NoReplaceFallsBackToALinkWhereExclusiveRenameIsMissing) {
   EXPECT_EQ(Temporaries(), 0);
 }
 
-}  // namespace
-
-namespace {
-
 // The folders from `native` up to "/", counted.
 int FoldersUpToTheRoot(std::string native) {
   int count = 1;
