@@ -218,6 +218,20 @@ TEST_F(SelectionTest, WithoutAnErrorManagerMissingFilesAreSelectedAndNamedButNot
   EXPECT_EQ(context.HasReturnCode(), 0);
 }
 
+TEST_F(SelectionTest, AMarkupLikeFileNameIsTextInTheReturnMessage) {
+  WriteFile("here.model", "content");
+  VELListValVELUnicodeString identifiers;
+  identifiers.Append(VELUnicodeString(Windows("here.model")));
+  identifiers.Append(VELUnicodeString(Windows("a<BR>b&c.model")));
+  EXPECT_EQ(provider->SelectObjectsFromXML(identifiers, nullptr), S_OK);
+  const std::string html = context.GetReturnMessage().ToUtf8();
+  // Markup: the break after the name and the one before the entry; the name's own is text.
+  EXPECT_NE(html.find("a&lt;BR&gt;b&amp;c.model"), std::string::npos) << html;
+  std::size_t breaks = 0;
+  for (std::size_t at = html.find("<BR>"); at != std::string::npos; at = html.find("<BR>", at + 1)) ++breaks;
+  EXPECT_EQ(breaks, 2u) << html;
+}
+
 TEST_F(SelectionTest, AReportNameThatAnotherDocumentOfTheBatchBearsIsMadeUnique) {
   // The report name is no document's own name: one listed file of that name is enough to collide.
   context.AddDoc(VELUnicodeString(Windows("elsewhere/gone.model")));

@@ -21,7 +21,8 @@ class VEL_BATCH_EXPORT VELErrorManager {
   const VELNotification& Get(int iIndex) const;
   const std::vector<VELNotification>& All() const { return _notifications; }
   // The last notification as HTML: its name and texts, every character escaped except the "<BR>" line
-  // breaks that the texts carry, so that a file name can never inject markup. "" when there is none.
+  // break that begins a text (the one its sender puts between entries), so that a file name can never
+  // inject markup, not even a "<BR>". "" when there is none.
   VELUnicodeString GetLastHTMLMessage() const;
   void Clear() { _notifications.clear(); }
 

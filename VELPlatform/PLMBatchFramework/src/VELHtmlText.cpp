@@ -1,17 +1,8 @@
 #include "VELHtmlText.h"
 
-#include <string_view>
-
-void VELAppendEscapedHtml(std::u16string& ioHtml, const std::u16string& iText) {
-  constexpr std::u16string_view kBreak = u"<BR>";
-  const std::u16string_view text(iText);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text.substr(i, kBreak.size()) == kBreak) {
-      ioHtml += kBreak;
-      i += kBreak.size() - 1;
-      continue;
-    }
-    switch (text[i]) {
+void VELAppendEscapedHtml(std::u16string& ioHtml, std::u16string_view iText) {
+  for (const char16_t c : iText) {
+    switch (c) {
       case u'&':
         ioHtml += u"&amp;";
         break;
@@ -28,7 +19,7 @@ void VELAppendEscapedHtml(std::u16string& ioHtml, const std::u16string& iText) {
         ioHtml += u"&#39;";
         break;
       default:
-        ioHtml += text[i];
+        ioHtml += c;
     }
   }
 }

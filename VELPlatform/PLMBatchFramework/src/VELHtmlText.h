@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
-// Appends iText to ioHtml with & < > " ' escaped, except the "<BR>" line breaks, which stay markup.
-void VELAppendEscapedHtml(std::u16string& ioHtml, const std::u16string& iText);
+// Appends iText to ioHtml with & < > " ' escaped: the text is never markup.
+void VELAppendEscapedHtml(std::u16string& ioHtml, std::u16string_view iText);

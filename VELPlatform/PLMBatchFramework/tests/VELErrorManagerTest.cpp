@@ -65,17 +65,19 @@ TEST(VELErrorManager, NotificationsInOrderAndTheLastAsHtml) {
   PLMBatchErrorServices::SetErrorNotif(&manager, "First", code, ListOf({"LongHelp"}), ListOf({""}),
                                        ListOf({"first"}), nullptr, 0);
   PLMBatchErrorServices::SetErrorNotif(
-      &manager, "Objects<Not>Retrieved", code, ListOf({"LongHelp", "LongHelp", "LongHelp"}),
-      ListOf({"", "", ""}),
-      ListOf({"1/2 <script>alert('x')</script> & \"q\"", "<BR>Not retrieved: C:\\a&b<BR>.model", "<br><BR"}),
+      &manager, "Objects<Not>Retrieved", code, ListOf({"LongHelp", "LongHelp", "LongHelp", "LongHelp"}),
+      ListOf({"", "", "", ""}),
+      ListOf({"1/2 <script>alert('x')</script> & \"q\"", "<BR>Not retrieved: C:\\a&b<BR>.model", "<br><BR",
+              "<BR><BR>C:\\x.model"}),
       nullptr, 0);
   ASSERT_EQ(manager.Count(), 2);
   EXPECT_EQ(manager.Get(1).name, "First");
   EXPECT_EQ(manager.All()[1].name, "Objects<Not>Retrieved");
+  // Only the break that begins an entry is markup: one inside a name, or after the first, is text.
   EXPECT_EQ(
       manager.GetLastHTMLMessage(),
       "Objects&lt;Not&gt;Retrieved<BR>1/2 &lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;"
-      "<BR>Not retrieved: C:\\a&amp;b<BR>.model&lt;br&gt;&lt;BR");
+      "<BR>Not retrieved: C:\\a&amp;b&lt;BR&gt;.model&lt;br&gt;&lt;BR<BR>&lt;BR&gt;C:\\x.model");
   manager.Clear();
   EXPECT_EQ(manager.Count(), 0);
   EXPECT_EQ(manager.GetLastHTMLMessage(), "");
