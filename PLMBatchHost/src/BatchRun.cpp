@@ -6,6 +6,7 @@
 #include "HostPaths.h"
 #include "PLMBatchFileServices.h"
 #include "PLMBatchInfraServices.h"
+#include "PLMBatchSavePlan.h"
 #include "Providers.h"
 #include "VELBatchContext.h"
 #include "VELCatalogs.h"
@@ -240,6 +241,8 @@ class BatchRunner {
       _output->SetParameterValue("File_ActivateSaveOptions", yes, nullptr);
     }
     ApplyTags(_output, _batch.output.tags, _batch);
+    const VELListValVELUnicodeString backUps = _output->GetParameterValue("SaveBackUpData", nullptr);
+    _hostBackUps = backUps.Size() > 0 && backUps[1].Compare("Yes") == 2;
     _output->SetProviderUI();
     RemoveStaleTemporaries(_batch, _context);
 
@@ -345,20 +348,39 @@ class BatchRunner {
       ioDoc.target = Utf8(target);
       VELUnicodeString targetDir, targetName;
       VELSplitPath(&target, &targetDir, &targetName);
-      int state = 0;
-      PLMBatchInfraServices::CheckIfFile(target, state, 2, 0);
-      if (state != 0 && replace != 1) {
-        fail(81, target);
-      } else if (state == -1) {
-        fail(74, target);
+      // The provider backed up what this write replaces; a file that takes the name in the meantime is a
+      // present file like any other, and is kept as it is replaced when back-ups are on.
+      PLMBatchSaveFacts facts;
+      facts.replacing = replace == 1;
+      facts.backUps = facts.replacing && _hostBackUps;
+      facts.outputResult = PLMBatchInfraServices::CheckIfFile(target, facts.outputState, 2, 0);
+      PLMBatchSavePlan plan = PLMBatchPlanSave(facts);
+      HRESULT copied = E_FAIL;
+      for (int attempt = 0; plan.refusal == 0; ++attempt) {
+        if (plan.replaces) report.Append(read_errmsg(PLMBatchSaveMessage::kReplacing, 1, &target));
+        VELUnicodeString keptAs;
+        copied =
+            plan.noReplace()
+                ? PLMBatchInfraServices::CopyOneFileToNewName(sourceDir, sourceName, targetDir, targetName)
+            : attempt > 0 && facts.backUps
+                ? PLMBatchInfraServices::CopyOneFileToDirBackingUp(sourceDir, sourceName, targetDir,
+                                                                   targetName,
+                                                                   PLMBatchBackUpBaseName(targetName), keptAs)
+                : PLMBatchInfraServices::CopyOneFileToDir(sourceDir, sourceName, targetDir, targetName);
+        if (copied != E_FILE_EXISTS || attempt == 2) break;
+        facts.outputState = 0;
+        facts.outputResult = PLMBatchInfraServices::CheckIfFile(target, facts.outputState, 2, 0);
+        if (SUCCEEDED(facts.outputResult) && facts.outputState == 0)
+          facts.outputState = 1;  // a link, a folder
+        plan = PLMBatchPlanSave(facts);
+      }
+      if (plan.refusal != 0) {
+        fail(plan.refusal, target);
+      } else if (FAILED(copied)) {
+        fail(PLMBatchSaveMessage::kCopyFailed, target);
       } else {
-        if (state != 0) report.Append(read_errmsg(-81, 1, &target));
-        if (FAILED(PLMBatchInfraServices::CopyOneFileToDir(sourceDir, sourceName, targetDir, targetName))) {
-          fail(79, target);
-        } else {
-          report.Append(read_errmsg(-104, 1, &target));
-          ioDoc.outcome = SaveOutcome::Written;
-        }
+        report.Append(read_errmsg(PLMBatchSaveMessage::kWritten, 1, &target));
+        ioDoc.outcome = SaveOutcome::Written;
       }
     }
     if (ioDoc.outcome == SaveOutcome::NotAttempted) ioDoc.outcome = SaveOutcome::NotWritten;
@@ -376,6 +398,7 @@ class BatchRunner {
   VELListValVELUnicodeString _accepted;
   std::vector<bool> _acceptedModified;  // each accepted path's flag, by its position in _accepted
   std::vector<VELBaseUnknown_var> _documents;
+  bool _hostBackUps = false;  // the output provider's "SaveBackUpData" is Yes, for host saves
 };
 
 void Summarise(RunResult& ioResult) {

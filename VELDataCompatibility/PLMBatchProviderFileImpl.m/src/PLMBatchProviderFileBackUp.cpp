@@ -2,11 +2,10 @@
 
 #include "PLMBatchInfraServices.h"
 #include "PLMBatchProviderFilePaths.h"
-#include "VELTime.h"
 
 namespace {
 
-// How many numbered names are tried after the plain one before the back-up is given up.
+// How many numbered names are looked at after the plain one.
 constexpr int kMostNumberedNames = 9999;
 
 // True when something (a file or a directory) already bears iName in iDirectory.
@@ -22,24 +21,14 @@ bool IsTaken(const VELUnicodeString& iDirectory, const VELUnicodeString& iName) 
 
 namespace plmbatchfile {
 
-VELUnicodeString BackUpBaseName(const VELUnicodeString& iName) {
-  return iName + ".DLC." + VELTime().ConvertToString("%Y.%m.%d_%H.%M.%S", 0);
-}
-
-HRESULT BackUpFile(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
-                   VELUnicodeString& oBackUpName) {
-  const VELUnicodeString base = BackUpBaseName(iName);
-  oBackUpName = base;
-  HRESULT result = PLMBatchInfraServices::CopyOneFileToNewName(iDirectory, iName, iDirectory, oBackUpName);
-  // The copy refuses a taken name without changing it; any other refusal ends the attempts.
-  for (int number = 1; FAILED(result) && number <= kMostNumberedNames && IsTaken(iDirectory, oBackUpName);
-       ++number) {
+VELUnicodeString FreeBackUpName(const VELUnicodeString& iDirectory, const VELUnicodeString& iBaseName) {
+  VELUnicodeString name = iBaseName;
+  for (int number = 1; number <= kMostNumberedNames && IsTaken(iDirectory, name); ++number) {
     VELUnicodeString suffix;
     suffix.ConvertNumToString(number, "%d");
-    oBackUpName = base + "." + suffix;
-    result = PLMBatchInfraServices::CopyOneFileToNewName(iDirectory, iName, iDirectory, oBackUpName);
+    name = iBaseName + "." + suffix;
   }
-  return result;
+  return name;
 }
 
 }  // namespace plmbatchfile

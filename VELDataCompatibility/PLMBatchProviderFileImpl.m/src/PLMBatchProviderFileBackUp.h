@@ -1,5 +1,6 @@
-// The back-up of a file that a write is about to replace: a copy beside it, under a name no other file
-// bears, so that an earlier back-up is never overwritten.
+// The back-ups of the files that a write replaces or would replace: beside the file, under its name followed
+// by ".DLC." and the time stamp, or that name numbered (.1, .2, ...) when it is taken, so that an earlier
+// back-up is never overwritten.
 #pragma once
 
 #include "VELTypes.h"
@@ -7,14 +8,8 @@
 
 namespace plmbatchfile {
 
-// Copies iName of iDirectory to iName.DLC.<now as %Y.%m.%d_%H.%M.%S> in the same directory, or, when that
-// name is taken (two back-ups within one second), to the first free one of that name followed by .1, .2,
-// and so on. Nothing that exists is changed. oBackUpName receives the name written, or on failure the last
-// name tried. Answers S_OK, or the failure code of the copy that could not be made.
-HRESULT BackUpFile(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
-                   VELUnicodeString& oBackUpName);
-
-// The name a back-up of iName made now takes first: iName.DLC.<now as %Y.%m.%d_%H.%M.%S>.
-VELUnicodeString BackUpBaseName(const VELUnicodeString& iName);
+// The name that a back-up of iName in iDirectory takes now: iBaseName, or the first of iBaseName.1, .2, ...
+// that nothing bears.
+VELUnicodeString FreeBackUpName(const VELUnicodeString& iDirectory, const VELUnicodeString& iBaseName);
 
 }  // namespace plmbatchfile

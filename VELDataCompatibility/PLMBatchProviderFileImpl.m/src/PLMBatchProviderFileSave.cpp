@@ -10,6 +10,7 @@
 #include "PLMBatchProviderFileBackUp.h"
 #include "PLMBatchProviderFileModuleState.h"
 #include "PLMBatchProviderFilePaths.h"
+#include "PLMBatchSavePlan.h"
 #include "VELBaseUnknown_var.h"
 #include "VELBatchContext.h"
 #include "VELCatalogs.h"
@@ -62,7 +63,7 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
 
   // A non-modified document is not written unless the configuration asks for it; it stays locked.
   if (iModified == 0 && _fileSaveNonModifiedDoc != "Yes") {
-    Report(ioReport, -103, firstPath);
+    Report(ioReport, PLMBatchSaveMessage::kNotWritten, firstPath);
     if (BatchTrace.IsActive()) BatchTraceLeave("File:SaveDocument-Non modified document");
     return S_OK;
   }
@@ -114,7 +115,7 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
   // A non-modified document is not written back into its own directory unless it is renamed.
   if (!(_keepAtSameLocation == "Yes" && _fileSaveNonModifiedDoc == "Yes") && targetDir == sourceDir &&
       _fileRenameNonModifiedDoc != "Yes" && iModified == 0) {
-    Report(ioReport, -103, firstPath);
+    Report(ioReport, PLMBatchSaveMessage::kNotWritten, firstPath);
     if (BatchTrace.IsActive()) BatchTraceLeave("File:SaveDocument-Document not saved due to configuration");
     return S_OK;
   }
@@ -130,121 +131,104 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
     if (state != 1) newName = sourceName;
   }
 
-  // The file bearing the current name is backed up before anything may replace it. When the write replaces
-  // that very file, the copy itself keeps it under the back-up name (a second name given just before the
-  // rename: nothing is copied or freed); wherever the write does not go ahead that way, the back-up is a
-  // copy made as before. With the trace on, the back-up is always the copy, so that the trace is the same.
-  const bool replacing = _fileReplace == "Yes";
-  bool backUpFailed = false;
-  bool backUpByCopy = false;  // the back-up is left to the copy of the document
-  VELUnicodeString backUpName;
-  const auto backUpNow = [&] {
-    backUpByCopy = false;
-    backUpFailed = FAILED(plmbatchfile::BackUpFile(targetDir, sourceName, backUpName));
-    if (BatchTrace.IsActive()) {
-      BatchTraceLog("File:SaveDocument-Save BackUp data in <%s>", backUpName.ConvertToChar());
-    }
-  };
-  // What that check found at the current name, and its answer, for the output check below.
-  std::unique_ptr<VELUnicodeString> checkedPath;
-  int checkedState = 0;
-  HRESULT checkedResult = E_FAIL;
-  if (replacing && _saveBackUpData.Compare("Yes") == 2) {
-    checkedPath = plmbatchfile::JoinPath(targetDir, sourceName);
-    state = 0;
-    if (checkedPath) checkedResult = PLMBatchInfraServices::CheckIfFile(*checkedPath, state, 2, 0);
-    checkedState = state;
-    if (state != 0) {
-      if (newName == sourceName && !BatchTrace.IsActive()) {
-        backUpByCopy = true;
-        backUpName = plmbatchfile::BackUpBaseName(sourceName);
-      } else {
-        backUpNow();
-      }
-    }
+  // What is on disk decides, once: the current name (looked at with back-ups on), then the output path.
+  PLMBatchSaveFacts facts;
+  facts.replacing = _fileReplace == "Yes";
+  facts.backUps = facts.replacing && _saveBackUpData.Compare("Yes") == 2;
+  facts.outputIsCurrent = newName == sourceName;
+  std::unique_ptr<VELUnicodeString> currentPath;
+  HRESULT currentResult = E_FAIL;
+  if (facts.backUps) {
+    currentPath = plmbatchfile::JoinPath(targetDir, sourceName);
+    if (currentPath)
+      currentResult = PLMBatchInfraServices::CheckIfFile(*currentPath, facts.currentState, 2, 0);
   }
-
-  // The output path: the resolved receiving directory joined with the new name.
   std::unique_ptr<VELUnicodeString> outputPath;
   if (const std::unique_ptr<VELUnicodeString> realTarget = plmbatchfile::RealPath(targetDir)) {
     outputPath = plmbatchfile::JoinPath(*realTarget, newName);
   }
-  if (BatchTrace.IsActive()) BatchTraceLog("File:SaveDocument-Replace=%d", replacing ? 1 : 0);
+  // Nothing has changed the current name since its check: where the output is that path, the answer stands.
+  if (outputPath && currentPath && currentPath->Compare(*outputPath) == 2) {
+    facts.outputResult = currentResult;
+    facts.outputState = facts.currentState;
+  } else if (outputPath) {
+    facts.outputState = 0;
+    facts.outputResult = PLMBatchInfraServices::CheckIfFile(*outputPath, facts.outputState, 2, 0);
+  }
+  PLMBatchSavePlan plan = PLMBatchPlanSave(facts);
+
+  // The file bearing the current name is backed up before anything may replace it: by a copy where it stays,
+  // or, where the write replaces it, by the copy of the document itself, which moves it to its back-up name
+  // as it takes the name.
+  const VELUnicodeString backUpBase = PLMBatchBackUpBaseName(sourceName);
+  if (facts.backUps && facts.currentState != 0) {
+    VELUnicodeString backUpName;
+    if (plan.backUpCurrentByCopy) {
+      // Its failure leaves the file as it is and does not stop the write, which does not replace it.
+      PLMBatchInfraServices::CopyOneFileToBackUp(targetDir, sourceName, backUpBase, backUpName);
+    } else {
+      backUpName = plmbatchfile::FreeBackUpName(targetDir, backUpBase);
+    }
+    if (BatchTrace.IsActive()) {
+      BatchTraceLog("File:SaveDocument-Save BackUp data in <%s>", backUpName.ConvertToChar());
+    }
+  }
+  if (BatchTrace.IsActive()) BatchTraceLog("File:SaveDocument-Replace=%d", facts.replacing ? 1 : 0);
   if (!outputPath) {
     if (BatchTrace.IsActive()) BatchTraceError("File:SaveDocument-NewPath Null - Write aborted");
     return E_FAIL;
   }
   const VELUnicodeString& output = *outputPath;
 
-  // The replace policy decides whether a file already at the output path stops the write.
-  // Nothing has changed the current name since the back-up check when that check found nothing there, or
-  // when the copy keeps the back-up: where the output is that name, the check's answer stands.
-  state = 0;
-  const bool currentNameUnchanged = backUpByCopy || (SUCCEEDED(checkedResult) && checkedState == 0);
-  if (currentNameUnchanged && checkedPath && checkedPath->Compare(output) == 2) {
-    state = checkedState;
-    result = checkedResult;
-  } else {
-    result = PLMBatchInfraServices::CheckIfFile(output, state, 2, 0);
-  }
-  // The copy keeps the back-up only where it replaces a writable file; anywhere else it is made now.
-  if (backUpByCopy && (FAILED(result) || state != 1)) backUpNow();
-  if (FAILED(result) || state != 0) {
-    if (!replacing) {
-      if (BatchTrace.IsActive()) {
-        BatchTraceWarning("File:SaveDocument-OutputDoc <%s> existe + noreplace", output.ConvertToChar());
-      }
-      oRC = 81;
-      result = E_FAIL;
-      Report(ioReport, 81, output);
-    } else if (state == -1) {
-      if (BatchTrace.IsActive()) {
-        BatchTraceWarning("File:SaveDocument-OutputDoc <%s> existe WKO", output.ConvertToChar());
-      }
-      oRC = 74;
-      result = E_FAIL;
-      Report(ioReport, 74, output);
-    } else if (backUpFailed && newName == sourceName) {
-      // The file that could not be backed up is the one the write would replace: it is kept as it is.
-      if (BatchTrace.IsActive()) {
-        BatchTraceError("File:SaveDocument-BackUp failed, <%s> not replaced - Write aborted",
+  // The replace policy: a present file stops the write or is replaced; a name found free is taken only if it
+  // still is, and one taken in the meantime is looked at again and treated as any present file.
+  const auto refuse = [&](int iNumber) {
+    if (BatchTrace.IsActive()) {
+      BatchTraceWarning(iNumber == PLMBatchSaveMessage::kPresent
+                            ? "File:SaveDocument-OutputDoc <%s> existe + noreplace"
+                            : "File:SaveDocument-OutputDoc <%s> existe WKO",
                         output.ConvertToChar());
-      }
-      oRC = 79;
-      result = E_FAIL;
-      Report(ioReport, 79, output);
-    } else if (!backUpByCopy) {
-      Report(ioReport, -81, output);  // with the back-up left to the copy, once the back-up is there
     }
-  }
-
-  // The copy of the document's own file (never the de-duplicated name) into the receiving directory.
-  if (oRC == 0 && backUpByCopy) {
-    result = PLMBatchInfraServices::CopyOneFileToDirKeepingBackUp(sourceDir, sourceName, targetDir, newName,
-                                                                  backUpName);
-    if (result == E_ABORT) {
-      // Nothing was changed: the back-up as a copy, then the write, as everywhere else.
-      backUpNow();
-      if (backUpFailed) {
-        oRC = 79;
-        result = E_FAIL;
-        Report(ioReport, 79, output);
-      }
+    oRC = iNumber;
+    Report(ioReport, iNumber, output);
+    return E_FAIL;
+  };
+  const VELUnicodeString replacedBase = PLMBatchBackUpBaseName(newName);
+  VELUnicodeString keptAs;
+  for (int attempt = 0;; ++attempt) {
+    if (plan.refusal != 0) {
+      result = refuse(plan.refusal);
+      break;
     }
-    if (oRC == 0) Report(ioReport, -81, output);
-  }
-  if (oRC == 0 && !backUpByCopy) {
-    result = PLMBatchInfraServices::CopyOneFileToDir(sourceDir, sourceName, targetDir, newName);
+    if (plan.replaces) Report(ioReport, PLMBatchSaveMessage::kReplacing, output);
+    // The copy of the document's own file (never the de-duplicated name) into the receiving directory.
+    if (plan.noReplace()) {
+      result = PLMBatchInfraServices::CopyOneFileToNewName(sourceDir, sourceName, targetDir, newName);
+    } else if (plan.keepReplaced) {
+      result = PLMBatchInfraServices::CopyOneFileToDirBackingUp(sourceDir, sourceName, targetDir, newName,
+                                                                replacedBase, keptAs);
+    } else {
+      result = PLMBatchInfraServices::CopyOneFileToDir(sourceDir, sourceName, targetDir, newName);
+    }
+    if (result != E_FILE_EXISTS || attempt == 2) break;
+    facts.outputState = 0;
+    facts.outputResult = PLMBatchInfraServices::CheckIfFile(output, facts.outputState, 2, 0);
+    if (SUCCEEDED(facts.outputResult) && facts.outputState == 0) facts.outputState = 1;  // a link, a folder
+    plan = PLMBatchPlanSave(facts);
+    plan.backUpCurrentByCopy = false;  // made already
   }
   if (oRC == 0) {
     if (FAILED(result)) {
       if (BatchTrace.IsActive())
         BatchTraceWarning("File:SaveDocument-Write <%s> aborted", output.ConvertToChar());
-      oRC = 79;
-      Report(ioReport, 79, output);
+      oRC = PLMBatchSaveMessage::kCopyFailed;
+      Report(ioReport, PLMBatchSaveMessage::kCopyFailed, output);
     } else {
+      if (BatchTrace.IsActive() && keptAs.IsEmpty() == 0 && !facts.outputIsCurrent) {
+        BatchTraceLog("File:SaveDocument-Save BackUp data in <%s>", keptAs.ConvertToChar());
+      }
       if (BatchTrace.IsActive()) BatchTraceLog("File:SaveDocument-Write OK <%s>", output.ConvertToChar());
-      Report(ioReport, -104, output);
+      Report(ioReport, PLMBatchSaveMessage::kWritten, output);
     }
   }
 

@@ -7,9 +7,30 @@
 #include "PLMBatchProviderFileAdapter.h"
 #include "PLMBatchProviderFileBackUp.h"
 #include "PLMBatchProviderFilePaths.h"
+#include "PLMBatchSavePlan.h"
 #include "VELBatchContext.h"
 #include "VELPath.h"
 #include "VELTrace.h"
+
+namespace {
+
+// A back-up by a copy of iName in iDirectory before the host writes: oBackUp 1 when it is made, oRC 6 when
+// it cannot be.
+void BackUpForHostSave(const VELUnicodeString& iDirectory, const VELUnicodeString& iName, short& oBackUp,
+                       short& oRC) {
+  VELUnicodeString backUpName;
+  if (SUCCEEDED(PLMBatchInfraServices::CopyOneFileToBackUp(iDirectory, iName, PLMBatchBackUpBaseName(iName),
+                                                           backUpName))) {
+    oBackUp = 1;
+  } else {
+    oRC = 6;
+  }
+  if (BatchTrace.IsActive()) {
+    BatchTraceLog("File:ApplyInternalOption-Save BackUp data in <%s>", backUpName.ConvertToChar());
+  }
+}
+
+}  // namespace
 
 HRESULT PLMBatchProviderFileAdapter::ApplyInternalOption(VELUnicodeString& ioDocPath, short& oReplace,
                                                          short& oBackUp, short& oRC) {
@@ -63,24 +84,24 @@ HRESULT PLMBatchProviderFileAdapter::ApplyInternalOption(VELUnicodeString& ioDoc
   result = plmbatchfile::CheckFileIn(targetDir, name, state);
   if (_renameScope.Compare("ifExist") == 2 && state != 1) ioDocPath = name;
 
-  const bool replacing = _fileReplace == "Yes";
-  if (BatchTrace.IsActive()) BatchTraceLog("File:ApplyInternalOption-TagReplace=%d", replacing ? 1 : 0);
-  if (replacing) {
+  PLMBatchSaveFacts facts;
+  facts.replacing = _fileReplace == "Yes";
+  facts.backUps = facts.replacing && _saveBackUpData.Compare("Yes") == 2;
+  if (BatchTrace.IsActive()) BatchTraceLog("File:ApplyInternalOption-TagReplace=%d", facts.replacing ? 1 : 0);
+  if (facts.replacing) {
     oReplace = 1;
-    if (_saveBackUpData.Compare("Yes") == 2) {
+    if (facts.backUps) {
       if (BatchTrace.IsActive()) BatchTraceLog("File:ApplyInternalOption-TagBackUp=YES");
       result = plmbatchfile::CheckFileIn(targetDir, name, state);
-      // The file backed up is the one of the given name, whatever the new name is.
-      if (state != 0) {
-        VELUnicodeString backUpName;
-        if (SUCCEEDED(plmbatchfile::BackUpFile(targetDir, name, backUpName))) {
-          oBackUp = 1;
-        } else {
-          oRC = 6;
-        }
-        if (BatchTrace.IsActive()) {
-          BatchTraceLog("File:ApplyInternalOption-Save BackUp data in <%s>", backUpName.ConvertToChar());
-        }
+      facts.currentState = state;
+      // The file backed up is the one of the given name, whatever the new name is; it is a copy, since the
+      // file stays until the host writes.
+      if (state != 0) BackUpForHostSave(targetDir, name, oBackUp, oRC);
+      // The file of the new name that the host's write will replace is kept as well.
+      facts.outputIsCurrent = ioDocPath == name;
+      if (!facts.outputIsCurrent) {
+        facts.outputResult = plmbatchfile::CheckFileIn(targetDir, ioDocPath, facts.outputState);
+        if (PLMBatchPlanSave(facts).keepReplaced) BackUpForHostSave(targetDir, ioDocPath, oBackUp, oRC);
       }
     }
   }

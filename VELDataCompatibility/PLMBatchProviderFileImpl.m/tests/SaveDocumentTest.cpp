@@ -789,16 +789,17 @@ TEST_F(SaveDocumentBackUp, IsMadeEvenWhenTheWriteStopsAtAReadOnlyFile) {
 
 TEST_F(SaveDocumentBackUp, AFailedBackUpKeepsTheFileItWasToPreserve) {
   VELDocument* document = Open("in/PUMP.model");
-  velos::testing::FailNth(Op::Open, 2, EIO);  // the back-up copy: its temporary file
+  velos::testing::FailNth(Op::Rename, 2, EIO);  // the replaced file's move to its back-up name
   const Outcome outcome = Save(document, 1);
 
   EXPECT_EQ(outcome.result, E_FAIL);
   EXPECT_EQ(outcome.rc, 79);
-  EXPECT_EQ(outcome.messages, (std::vector<Message>{{79, Windows("out/PUMP.model")}}));
+  EXPECT_EQ(outcome.messages,
+            (std::vector<Message>{{-81, Windows("out/PUMP.model")}, {79, Windows("out/PUMP.model")}}));
   EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
   EXPECT_EQ(Listing("out"), (std::set<std::string>{"PUMP.model"}));
   EXPECT_TRUE(
-      HasLineStarting(outcome.trace, "ERROR File:SaveDocument-BackUp failed, <" + Windows("out/PUMP.model")));
+      HasLineStarting(outcome.trace, "WARNING File:SaveDocument-Write <" + Windows("out/PUMP.model")));
   EXPECT_EQ(outcome.trace.back(), kKO);
   EXPECT_EQ(document->GetLockCount(), 0);
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -105,38 +106,49 @@ VEL_OS_EXPORT Status ListDirectory(std::string_view windowsDir, std::vector<Dire
 VEL_OS_EXPORT Status MakeDirectory(std::string_view windowsPath);
 
 struct CopyOptions {
-  bool durable = false;    // sync the copy before it takes the target's name (the name: SyncDirectories)
-  bool noReplace = false;  // refuse (EEXIST) when the target name is taken, with an exclusive primitive
+  bool durable = false;  // sync the copy before it takes the target's name (the name: SyncDirectories)
+  bool noReplace =
+      false;  // take the target name only if it is still free (EEXIST otherwise, nothing changed)
 };
 
 // Copies srcDir\srcName to dstDir\dstName so that the target holds either its complete old content or its
 // complete new content at every instant: a temporary file in the target directory, filled by the fastest
-// means (reflink, copy_file_range, then a large-buffer loop), size checked, modification time and permission
-// bits of the source kept, then given the target's name in one step. On Linux the temporary file is unnamed
-// where the file system allows it (it is then linked under a new target's name, and a kill leaves nothing);
-// otherwise, to replace an existing target, it bears the reserved prefix TempPrefix() and is renamed over
-// the target. On failure the temporary file is removed and the target is as it was.
-// Copying a file onto itself (same device and inode) succeeds and changes nothing. A symbolic link at the
-// target name is replaced, never followed. Both names must be safe components. Does nothing and succeeds in
-// dry-run mode (after checking that the source exists). On Windows: the content goes through the large-buffer
-// loop while the source is held open against writers, the read-only attribute and the times of the source are
-// kept, "the same file" is the same volume and file index (so another letter case of the name is the file
-// itself), a read-only target is refused (EACCES), and `durable` flushes the copy and renames with
-// write-through.
+// means (reflink, copy_file_range, then a large-buffer loop; the holes of a sparse source stay holes), size
+// checked, modification time and permission bits of the source kept, then given the target's name in one
+// step. On Linux the temporary file is unnamed where the file system allows it (it is then linked under a new
+// target's name, and a kill leaves nothing); otherwise it bears the reserved prefix TempPrefix(), is locked
+// by its run while it exists, and is renamed to the target. On failure the temporary file is removed and the
+// target is as it was. A source whose size, modification time or change time differs after its copy from
+// what it was before is copied again, a few times, then the copy fails (EAGAIN, "the source changed while it
+// was copied"): a torn copy never takes the name.
+//
+// With options.noReplace the name is taken only if nothing bears it at the final step (a no-replace rename or
+// link): a name taken in the meantime, by a file, a folder or a symbolic link (dangling or not), fails with
+// EEXIST "already exists and is left as it is" and nothing is changed. Without it, what bears the name (a
+// file, or a symbolic link, which is replaced and never followed) is replaced; a folder is refused (EISDIR).
+// Copying a file onto itself (same device and inode) succeeds and changes nothing. Both names must be safe
+// components. Does nothing and succeeds in dry-run mode (after checking that the source exists).
+// On Windows: the content goes through the large-buffer loop while the source is held open against writers,
+// the read-only attribute and the times of the source are kept, "the same file" is the same volume and file
+// index (so another letter case of the name is the file itself), a read-only target is refused (EACCES), and
+// `durable` flushes the copy and renames with write-through.
 VEL_OS_EXPORT Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
                               std::string_view dstName, const CopyOptions& options = {});
 
-// As CopyFile (options.noReplace is ignored), the file it replaces keeping the second name `backUpName` in
-// the target directory: given (a hard link) once the copy is complete and just before the rename, so that the
-// replaced file's blocks are neither copied nor freed. Fails with `kept` false, changing nothing, when the
-// target is not a regular file of one name, when backUpName is taken or is no safe component, where the file
-// system has no hard links and where the back-end does not offer it (Win32): the caller then backs up by a
-// copy of its own. `kept` true: the back-up is there and the copy in place, even when a later step (the
-// durable folder sync) failed.
-VEL_OS_EXPORT Status CopyFileKeepingBackUp(std::string_view srcDir, std::string_view srcName,
-                                           std::string_view dstDir, std::string_view dstName,
-                                           std::string_view backUpName, bool& kept,
-                                           const CopyOptions& options = {});
+// As CopyFile replacing the target (options.noReplace is ignored), the entry it replaces being kept in the
+// target directory under backUpName, or, when that name is taken, under the first free one of backUpName.1,
+// backUpName.2, ... (at most 9999): the replaced entry itself is moved to that name at the moment the copy
+// takes the target's name (an exchange of the two names, then a no-replace rename of the old entry), so that
+// the back-up holds exactly what was replaced, keeps its owner, mode and times, and shares no inode with a
+// live file. `keptAs` receives the back-up name given, or stays empty when nothing bore the target name at
+// the final step (the copy then took it as a new file). When the replaced entry cannot be given a back-up
+// name, the exchange is undone: the target is as it was and the call fails. Copying a file onto itself
+// changes nothing and keeps no back-up. On Windows, where no exchange exists, see RELIABILITY.md for the
+// order of the steps and what a failure between them leaves.
+VEL_OS_EXPORT Status CopyFileBackingUp(std::string_view srcDir, std::string_view srcName,
+                                       std::string_view dstDir, std::string_view dstName,
+                                       std::string_view backUpName, std::string& keptAs,
+                                       const CopyOptions& options = {});
 
 // Makes the names that earlier copies took durable: syncs each given directory and each directory above it,
 // once each (a directory that does not exist is skipped), so that the folders a run created are kept too.
@@ -150,7 +162,10 @@ VEL_OS_EXPORT Status SyncDirectories(const std::vector<std::string>& windowsDirs
 VEL_OS_EXPORT const char* TempPrefix();
 
 // Removes, in `windowsDir`, the temporary files with the reserved prefix that a process left behind when it
-// was killed; answers how many were removed. Other files are never touched.
+// was killed; answers how many were removed. Other files are never touched. A temporary file belongs to its
+// run while that run holds a lock on it (an open-file-description lock on Linux, taken when it is created;
+// on Windows the open handle forbids its deletion): a locked one is left alone, whatever process or machine
+// holds it.
 VEL_OS_EXPORT int RemoveStaleTemporaries(std::string_view windowsDir);
 
 // Dry run: when on, MakeDirectory and CopyFile check their inputs but change nothing on disk.
@@ -216,6 +231,12 @@ VEL_OS_EXPORT void FailNth(Op op, int nth, int error, bool sticky = false);
 VEL_OS_EXPORT void ClearFaults();
 // How many calls of `op` were made since the last ClearFaults().
 VEL_OS_EXPORT int CallCount(Op op);
+// The instants of a copy at which a test can act, as another process would: just before the finished
+// temporary file takes the target's name (after every check a caller made), and just after the source's
+// content was read, before it is looked at again.
+enum class Moment { BeforePlacement, AfterSourceRead };
+// Runs `hook` at the next `moment` of a copy, once, then forgets it; an empty hook clears it.
+VEL_OS_EXPORT void AtNext(Moment moment, std::function<void()> hook);
 }  // namespace testing
 
 }  // namespace velos

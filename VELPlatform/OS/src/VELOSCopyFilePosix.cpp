@@ -20,6 +20,8 @@ namespace {
 constexpr size_t kBufferSize = size_t{1} << 20;
 constexpr size_t kRangeChunk = size_t{1} << 30;
 constexpr off_t kCloneFrom = off_t{1} << 20;
+// How many numbered back-up names (.1, .2, ...) are tried after the plain one.
+constexpr int kMostNumberedBackUps = 9999;
 
 // The errors with which an in-kernel copy says it cannot serve this pair of files.
 bool MeansUnsupported(int error) {
@@ -174,7 +176,8 @@ bool MeansCannotLinkUnnamed(int error) {
 // Everything one copy works with.
 struct CopyJob {
   std::string_view dstDir, dstName, backUpName;
-  std::string dstNative, targetPath, backUpPath, source, target;
+  std::string dstNative, targetPath, source, target;
+  std::string* keptAs = nullptr;  // set when the replaced entry is to be kept under a back-up name
   int srcFd = -1;
   struct stat srcStat {};
   CopyOptions options;
@@ -216,9 +219,118 @@ Status TempFileFailure(int error, const CopyJob& job) {
   return ErrnoFailure(error, job.target, "cannot create a temporary file beside it");
 }
 
+// The back-up names of a replaced entry: backUpName, then backUpName.1, .2, ...
+std::string BackUpCandidate(std::string_view backUpName, int number) {
+  std::string name(backUpName);
+  if (number > 0) name += '.' + std::to_string(number);
+  return name;
+}
+
+// Moves the entry at `from` (the replaced one) to the first free back-up name of the job; the name given goes
+// to *job.keptAs. Refuses a taken name with an exclusive rename, or, where the file system has none, with a
+// link (then the old name goes).
+Status GiveBackUpName(const std::string& from, CopyJob& job) {
+  for (int number = 0; number <= kMostNumberedBackUps; ++number) {
+    std::string name = BackUpCandidate(job.backUpName, number);
+    const std::string path = Joined(job.dstNative, name);
+    int result = sys::RenameAtNoReplace(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str());
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+      result = sys::LinkAt(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str());
+      if (result == 0) ::unlink(from.c_str());
+    }
+    if (result == 0) {
+      *job.keptAs = std::move(name);
+      return Status::Ok();
+    }
+    if (errno != EEXIST) {
+      return ErrnoFailure(errno, Shown(job.dstDir, name), "cannot keep the replaced file under this name");
+    }
+  }
+  return Failure(EEXIST, Shown(job.dstDir, job.backUpName),
+                 "cannot keep the replaced file: every back-up name of it is taken");
+}
+
+// Gives the complete named temporary file the target's name while the entry it replaces takes a back-up
+// name: the two names are exchanged in one step, so that the back-up is exactly what bore the name at that
+// instant, then the old entry moves from the temporary name to its back-up name. A failure to give that name
+// exchanges the two back: the target is as it was. Nothing at the target name: the copy takes it as new.
+// Where the file system cannot exchange names, the old entry gets its back-up name by a link first and the
+// copy is renamed over it (the back-up then is what bore the name at the link).
+Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    seam::At(testing::Moment::BeforePlacement);
+    if (sys::RenameAtExchange(AT_FDCWD, temp.path().c_str(), AT_FDCWD, job.targetPath.c_str()) == 0) {
+      // temp.path() now names the replaced entry, and the target the copy.
+      struct stat old {};
+      Status status = Status::Ok();
+      if (sys::StatAt(AT_FDCWD, temp.path().c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        status = ErrnoFailure(errno, job.target, "cannot look at the replaced file");
+      } else if (S_ISDIR(old.st_mode)) {
+        status = Failure(EISDIR, job.target, "cannot put the copy in place: a directory holds the name");
+      } else {
+        status = GiveBackUpName(temp.path(), job);
+      }
+      if (status.ok()) {
+        temp.Placed();
+        return status;
+      }
+      if (sys::RenameAtExchange(AT_FDCWD, temp.path().c_str(), AT_FDCWD, job.targetPath.c_str()) != 0) {
+        // The copy keeps the name and the replaced entry its temporary one: nothing is lost, and the
+        // message says where the old file is.
+        const int error = errno;
+        const std::string left = Shown(job.dstDir, temp.path().substr(temp.path().find_last_of('/') + 1));
+        temp.Placed();
+        return ErrnoFailure(error, job.target, "was replaced, and the replaced file is left as " + left);
+      }
+      return status;
+    }
+    if (errno == ENOENT) {
+      // Nothing bears the name any more: the copy takes it only while it stays free.
+      const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
+      if (status.code != EEXIST) return status;
+      continue;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+      return ErrnoFailure(errno, job.target, "cannot put the copy in place");
+    }
+    // No exchange here: the replaced entry keeps a second name, then the copy is renamed over the first.
+    struct stat old {};
+    if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return ErrnoFailure(errno, job.target, "cannot look at the file to replace");
+      const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
+      if (status.code != EEXIST) return status;
+      continue;
+    }
+    if (S_ISDIR(old.st_mode)) {
+      return Failure(EISDIR, job.target, "cannot put the copy in place: a directory holds the name");
+    }
+    for (int number = 0;; ++number) {
+      if (number > kMostNumberedBackUps) {
+        return Failure(EEXIST, Shown(job.dstDir, job.backUpName),
+                       "cannot keep the replaced file: every back-up name of it is taken");
+      }
+      std::string name = BackUpCandidate(job.backUpName, number);
+      const std::string path = Joined(job.dstNative, name);
+      if (sys::LinkAt(AT_FDCWD, job.targetPath.c_str(), AT_FDCWD, path.c_str()) == 0) {
+        const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/false, job.target);
+        if (!status.ok()) {
+          ::unlink(path.c_str());  // the target kept its file: no second name
+          return status;
+        }
+        *job.keptAs = std::move(name);
+        return status;
+      }
+      if (errno != EEXIST) {
+        return ErrnoFailure(errno, Shown(job.dstDir, name), "cannot keep the replaced file under this name");
+      }
+    }
+  }
+  return Failure(EEXIST, job.target, "cannot put the copy in place: its name keeps being taken and freed");
+}
+
 // Writes the copy (unnamed where possible) and gives it the target's name. `retry` tells the caller to copy
 // again through a named file: the unnamed one was complete but could not be linked here.
-Status WriteAndPlace(CopyJob& job, bool unnamed, bool& kept, bool& retry) {
+Status WriteAndPlace(CopyJob& job, bool unnamed, bool& retry) {
   retry = false;
   PendingCopy temp;
   if (!temp.Create(job.dstNative, unnamed)) return TempFileFailure(errno, job);
@@ -246,6 +358,7 @@ Status WriteAndPlace(CopyJob& job, bool unnamed, bool& kept, bool& retry) {
     return ErrnoFailure(errno, job.target, "cannot sync the copy");
   }
 
+  if (job.keptAs == nullptr) seam::At(testing::Moment::BeforePlacement);
   if (!temp.named()) {
     // The unnamed copy takes the target's name if nothing has it: one step, exclusive by nature.
     if (temp.LinkAs(job.targetPath) == 0) {
@@ -274,30 +387,17 @@ Status WriteAndPlace(CopyJob& job, bool unnamed, bool& kept, bool& retry) {
   }
   if (temp.Close() != 0) return ErrnoFailure(errno, job.target, "cannot finish writing the copy");
 
-  // The replaced file takes its back-up name now: a second name, so that the rename frees nothing.
-  if (!job.backUpPath.empty() &&
-      sys::LinkAt(AT_FDCWD, job.targetPath.c_str(), AT_FDCWD, job.backUpPath.c_str()) != 0) {
-    const int error = errno;
-    const std::string backUp = Shown(job.dstDir, job.backUpName);
-    if (error == EEXIST) return Failure(EEXIST, backUp, "already exists and is left as it is");
-    return ErrnoFailure(error, backUp, "cannot keep the replaced file under this name");
-  }
-  status = PutInPlace(temp, job.targetPath, job.options.noReplace, job.target);
-  if (!status.ok()) {
-    if (!job.backUpPath.empty())
-      ::unlink(job.backUpPath.c_str());  // the target kept its file: no second name
-    return status;
-  }
-  kept = !job.backUpPath.empty();
-  return Status::Ok();
+  if (job.keptAs != nullptr) return PlaceKeepingReplaced(temp, job);
+  return PutInPlace(temp, job.targetPath, job.options.noReplace, job.target);
 }
 
-// The copy of CopyFile and CopyFileKeepingBackUp (backUpName not empty).
+// The copy of CopyFile and CopyFileBackingUp (keptAs not null).
 Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
-            std::string_view dstName, std::string_view backUpName, bool& kept, const CopyOptions& options) {
-  kept = false;
+            std::string_view dstName, std::string_view backUpName, std::string* keptAs,
+            const CopyOptions& options) {
   Status status = CheckCopyName(srcName, srcDir);
   if (status.ok()) status = CheckCopyName(dstName, dstDir);
+  if (status.ok() && keptAs != nullptr) status = CheckCopyName(backUpName, dstDir);
   std::string srcNative;
   CopyJob job;
   if (status.ok()) status = ToNative(srcDir, srcNative);
@@ -317,42 +417,34 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
   job.srcFd = srcFd.get();
   job.targetPath = Joined(job.dstNative, std::string(dstName));
 
-  const bool keeping = !backUpName.empty();
   if (options.noReplace) {
-    // A taken name is found before any work is done (the final step refuses it again).
+    // A taken name (a link too, dangling or not) is found before any work is done; the final step refuses
+    // it again.
     struct stat st {};
     if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       return Failure(EEXIST, job.target, "already exists and is left as it is");
     }
-  } else if (keeping) {
-    // A second name is a back-up only for a regular file that bears no other (anything else is left to the
-    // caller's copy); the target is looked at without following a link.
+  } else if (keptAs != nullptr) {
+    // The target that is the source itself is neither copied nor backed up.
     struct stat st {};
-    if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      return ErrnoFailure(errno, job.target, "has no file to keep under the back-up name");
+    if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &st, 0) == 0 && st.st_dev == job.srcStat.st_dev &&
+        st.st_ino == job.srcStat.st_ino) {
+      return Status::Ok();
     }
-    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
-      return Failure(EINVAL, job.target, "is not a file of one name: its back-up must be a copy");
-    }
-    if (st.st_dev == job.srcStat.st_dev && st.st_ino == job.srcStat.st_ino) {
-      return Failure(EINVAL, job.target, "is the file to copy: nothing is backed up");
-    }
-    status = CheckCopyName(backUpName, dstDir);
-    if (!status.ok()) return status;
-    // A taken back-up name is refused by the link that gives it (back-up names are rarely taken, so no
-    // lookup is spent on finding that out first).
-    job.backUpPath = Joined(job.dstNative, std::string(backUpName));
+    job.keptAs = keptAs;
   }
 
-  // A file that replaces another is renamed over it, so it needs a name first: a named temporary file. A new
-  // target (the common case) is an unnamed file linked under its name, with no rename and no stat before.
-  // A durable copy is synced before the link, and its name with its folder when the run ends.
+  // A file that may replace another is renamed over it (or exchanged with it), so it needs a name first: a
+  // named temporary file. A new target (the common case) is an unnamed file linked under its name, with no
+  // rename and no stat before. A durable copy is synced before it takes the name, and its name with its
+  // folder when the run ends.
+  const bool named = keptAs != nullptr;
   bool retry = false;
-  status = WriteAndPlace(job, /*unnamed=*/!keeping, kept, retry);
+  status = WriteAndPlace(job, /*unnamed=*/!named, retry);
   if (retry) {
     if (::lseek(job.srcFd, 0, SEEK_SET) != 0)
       return ErrnoFailure(errno, job.source, "cannot read the file again");
-    status = WriteAndPlace(job, /*unnamed=*/false, kept, retry);
+    status = WriteAndPlace(job, /*unnamed=*/false, retry);
   }
   return status;
 }
@@ -361,18 +453,16 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
 
 Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
                 std::string_view dstName, const CopyOptions& options) {
-  bool kept = false;
-  return Copy(srcDir, srcName, dstDir, dstName, {}, kept, options);
+  return Copy(srcDir, srcName, dstDir, dstName, {}, nullptr, options);
 }
 
-Status CopyFileKeepingBackUp(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
-                             std::string_view dstName, std::string_view backUpName, bool& kept,
-                             const CopyOptions& options) {
-  kept = false;
+Status CopyFileBackingUp(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
+                         std::string_view dstName, std::string_view backUpName, std::string& keptAs,
+                         const CopyOptions& options) {
+  keptAs.clear();
   CopyOptions replacing = options;
   replacing.noReplace = false;
-  if (backUpName.empty()) return Failure(EINVAL, Shown(dstDir, dstName), "names no back-up to keep");
-  return Copy(srcDir, srcName, dstDir, dstName, backUpName, kept, replacing);
+  return Copy(srcDir, srcName, dstDir, dstName, backUpName, &keptAs, replacing);
 }
 
 }  // namespace velos

@@ -204,12 +204,12 @@ Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_v
   return Status::Ok();
 }
 
-// No second name is given here: the caller backs up by a copy of its own.
-Status CopyFileKeepingBackUp(std::string_view /*srcDir*/, std::string_view /*srcName*/,
-                             std::string_view dstDir, std::string_view dstName,
-                             std::string_view /*backUpName*/, bool& kept, const CopyOptions& /*options*/) {
-  kept = false;
-  return Failure(ENOTSUP, Shown(dstDir, dstName), "the copy keeps no back-up on this system");
+// Not yet built on this system: the replaced file is not kept.
+Status CopyFileBackingUp(std::string_view /*srcDir*/, std::string_view /*srcName*/, std::string_view dstDir,
+                         std::string_view dstName, std::string_view /*backUpName*/, std::string& keptAs,
+                         const CopyOptions& /*options*/) {
+  keptAs.clear();
+  return Failure(ENOTSUP, Shown(dstDir, dstName), "the copy keeps no back-up on this system yet");
 }
 
 }  // namespace velos

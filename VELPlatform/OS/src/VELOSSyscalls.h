@@ -80,6 +80,12 @@ inline int RenameAtNoReplace(int fromDir, const char* from, int toDir, const cha
   return ::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
 }
 
+// Swaps two names in one step (both must exist); counted by the seam as a rename.
+inline int RenameAtExchange(int fromDir, const char* from, int toDir, const char* to) {
+  if (Injected(Op::Rename)) return -1;
+  return ::renameat2(fromDir, from, toDir, to, RENAME_EXCHANGE);
+}
+
 inline int LinkAt(int fromDir, const char* from, int toDir, const char* to) {
   if (Injected(Op::Link)) return -1;
   return ::linkat(fromDir, from, toDir, to, 0);

@@ -26,6 +26,18 @@ Faults& GlobalFaults() {
   return faults;
 }
 
+constexpr int kMomentCount = static_cast<int>(Moment::AfterSourceRead) + 1;
+
+struct Hooks {
+  std::mutex mutex;
+  std::function<void()> byMoment[kMomentCount];
+};
+
+Hooks& GlobalHooks() {
+  static Hooks hooks;
+  return hooks;
+}
+
 bool Valid(Op op) {
   return static_cast<int>(op) >= 0 && static_cast<int>(op) < kOpCount;
 }
@@ -46,9 +58,39 @@ int InjectArmed(Op op, int callNumber) {
   return 0;
 }
 
+std::atomic<int>& HooksSet() {
+  static std::atomic<int> set{0};
+  return set;
+}
+
+void RunHookSet(Moment moment) {
+  std::function<void()> hook;
+  {
+    Hooks& hooks = GlobalHooks();
+    std::lock_guard<std::mutex> lock(hooks.mutex);
+    std::function<void()>& slot = hooks.byMoment[static_cast<int>(moment)];
+    if (!slot) return;
+    hook.swap(slot);
+    HooksSet().fetch_sub(1, std::memory_order_relaxed);
+  }
+  hook();  // outside the lock: the hook may copy files itself
+}
+
 }  // namespace seam
 
 namespace testing {
+
+void AtNext(Moment moment, std::function<void()> hook) {
+  const int at = static_cast<int>(moment);
+  if (at < 0 || at >= seam::kMomentCount) return;
+  seam::Hooks& hooks = seam::GlobalHooks();
+  std::lock_guard<std::mutex> lock(hooks.mutex);
+  std::function<void()>& slot = hooks.byMoment[at];
+  const bool wasSet = static_cast<bool>(slot);
+  slot = std::move(hook);
+  const bool isSet = static_cast<bool>(slot);
+  if (isSet != wasSet) seam::HooksSet().fetch_add(isSet ? 1 : -1, std::memory_order_relaxed);
+}
 
 void FailNth(Op op, int nth, int error, bool sticky) {
   if (!seam::Valid(op)) return;
@@ -90,6 +132,7 @@ int CallCount(Op op) {
 
 namespace testing {
 void FailNth(Op, int, int, bool) {}
+void AtNext(Moment, std::function<void()>) {}
 void ClearFaults() {}
 int CallCount(Op) {
   return 0;

@@ -9,6 +9,7 @@
 
 namespace velos::seam {
 
+using testing::Moment;
 using testing::Op;
 
 #if defined(VEL_TEST_SEAMS)
@@ -28,10 +29,18 @@ inline int Inject(Op op) {
   if (counters.armed.load(std::memory_order_relaxed) == 0) return 0;
   return InjectArmed(op, callNumber);
 }
+
+// Runs the hook a test set for this moment of a copy, if any (one relaxed load when none is set).
+std::atomic<int>& HooksSet();
+void RunHookSet(Moment moment);
+inline void At(Moment moment) {
+  if (HooksSet().load(std::memory_order_relaxed) != 0) RunHookSet(moment);
+}
 #else
 inline int Inject(Op) {
   return 0;
 }
+inline void At(Moment) {}
 #endif
 
 }  // namespace velos::seam

@@ -222,55 +222,75 @@ TEST_F(VELOSCopyTest, RemovesOnlyTheTemporariesOfDeadProcesses) {
   EXPECT_EQ(velos::RemoveStaleTemporaries("Q:\\unmapped"), 0);
 }
 
-// The replaced file keeps its back-up name as a file of its own: the old content, mode and time under it,
-// the new content at the target, no temporary file left.
-TEST_F(VELOSCopyTest, KeepingABackUpGivesTheReplacedFileItsBackUpName) {
+// The entry that a copy replaces is moved to its back-up name as the copy takes the name: the old file itself
+// (inode, content, mode, time), the first free numbered name when the plain one is taken, a link kept as the
+// link it was; with nothing at the name the copy takes it as new and keeps nothing.
+TEST_F(VELOSCopyTest, BackingUpMovesTheReplacedEntryToItsBackUpName) {
   MakeFile("src/f", "new content", 0644, kPast);
-  MakeFile("dst/f", "old content", 0640, kPast + 5);
-  const ino_t old = Stat("dst/f").st_ino;
-  bool kept = false;
-  const velos::Status status =
-      velos::CopyFileKeepingBackUp(Windows("src"), "f", Windows("dst"), "f", "f.bak", kept);
-  ASSERT_TRUE(status.ok()) << status.message;
-  EXPECT_TRUE(kept);
-  EXPECT_EQ(ReadFile("dst/f"), "new content");
-  EXPECT_EQ(ReadFile("dst/f.bak"), "old content");
-  EXPECT_EQ(Stat("dst/f.bak").st_ino, old);
-  EXPECT_EQ(Stat("dst/f.bak").st_nlink, 1u);
-  EXPECT_EQ(Stat("dst/f.bak").st_mode & 0777, 0640u);
-  EXPECT_EQ(Stat("dst/f.bak").st_mtim.tv_sec, kPast + 5);
-  EXPECT_EQ(Temporaries(), 0);
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    const char* keptAs;  // "" when nothing is kept
+  } cases[] = {
+      {"a file", [this] { MakeFile("dst/f", "old content", 0640, kPast + 5); }, "f.bak"},
+      {"the plain back-up name is taken",
+       [this] {
+         MakeFile("dst/f", "old content", 0640, kPast + 5);
+         MakeFile("dst/f.bak", "earlier", 0644, kPast);
+         MakeFile("dst/f.bak.1", "earlier 1", 0644, kPast);
+       },
+       "f.bak.2"},
+      {"a file with a second name",
+       [this] {
+         MakeFile("dst/f", "old content", 0640, kPast + 5);
+         ASSERT_EQ(::link(Native("dst/f").c_str(), Native("dst/g").c_str()), 0);
+       },
+       "f.bak"},
+      {"a link", [this] { ASSERT_EQ(::symlink("elsewhere", Native("dst/f").c_str()), 0); }, "f.bak"},
+      {"nothing", [] {}, ""},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Native("dst"));
+    fs::create_directory(Native("dst"));
+    c.arrange();
+    struct stat old {};
+    const bool hadOld = ::lstat(Native("dst/f").c_str(), &old) == 0;
+    std::string keptAs = "stale";
+    const velos::Status status =
+        velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", "f.bak", keptAs);
+    ASSERT_TRUE(status.ok()) << c.what << ": " << status.message;
+    EXPECT_EQ(keptAs, c.keptAs) << c.what;
+    EXPECT_EQ(ReadFile("dst/f"), "new content") << c.what;
+    EXPECT_EQ(Temporaries(), 0) << c.what;
+    if (!hadOld) continue;
+    struct stat kept {};
+    ASSERT_EQ(::lstat(Native("dst/" + keptAs).c_str(), &kept), 0) << c.what;
+    EXPECT_EQ(kept.st_ino, old.st_ino) << c.what;
+    EXPECT_EQ(kept.st_mode, old.st_mode) << c.what;
+    EXPECT_EQ(kept.st_mtim.tv_sec, old.st_mtim.tv_sec) << c.what;
+    if (S_ISREG(old.st_mode)) {
+      EXPECT_EQ(ReadFile("dst/" + keptAs), "old content") << c.what;
+    }
+  }
 }
 
-// Wherever the back-up cannot be a second name of the replaced file, nothing changes and the caller is told
-// that nothing was kept, so that it backs up by a copy.
-TEST_F(VELOSCopyTest, KeepingABackUpChangesNothingWhereItCannot) {
+// Wherever the replaced entry cannot be kept, nothing changes: the target keeps its old entry, no back-up
+// name appears and no temporary file is left.
+TEST_F(VELOSCopyTest, BackingUpChangesNothingWhereItCannotKeepTheReplacedEntry) {
   MakeFile("src/f", "new content", 0644, kPast);
   const struct {
     const char* what;
     std::function<void()> arrange;
     const char* backUp;
   } cases[] = {
-      {"no file to replace", [] {}, "f.bak"},
-      {"the back-up name is taken",
-       [this] {
-         MakeFile("dst/f", "old", 0644, kPast);
-         MakeFile("dst/f.bak", "earlier", 0644, kPast);
-       },
-       "f.bak"},
-      {"the file has another name",
-       [this] {
-         MakeFile("dst/f", "old", 0644, kPast);
-         ASSERT_EQ(::link(Native("dst/f").c_str(), Native("dst/g").c_str()), 0);
-       },
-       "f.bak"},
-      {"a link is at the target",
-       [this] {
-         MakeFile("dst/h", "old", 0644, kPast);
-         ASSERT_EQ(::symlink("h", Native("dst/f").c_str()), 0);
-       },
-       "f.bak"},
       {"the back-up name is no file name", [this] { MakeFile("dst/f", "old", 0644, kPast); }, "a/b"},
+      {"a folder holds the name", [this] { fs::create_directory(Native("dst/f")); }, "f.bak"},
+      {"the back-up name cannot be given",
+       [this] {
+         MakeFile("dst/f", "old", 0644, kPast);
+         velos::testing::FailNth(velos::testing::Op::Rename, 2, EIO);  // after the exchange
+       },
+       "f.bak"},
   };
   for (const auto& c : cases) {
     fs::remove_all(Native("dst"));
@@ -278,17 +298,18 @@ TEST_F(VELOSCopyTest, KeepingABackUpChangesNothingWhereItCannot) {
     c.arrange();
     std::vector<std::string> before;
     for (const auto& entry : fs::directory_iterator(Native("dst"))) before.push_back(entry.path().filename());
-    bool kept = true;
+    std::string keptAs;
     const velos::Status status =
-        velos::CopyFileKeepingBackUp(Windows("src"), "f", Windows("dst"), "f", c.backUp, kept);
+        velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", c.backUp, keptAs);
+    velos::testing::ClearFaults();
     EXPECT_FALSE(status.ok()) << c.what;
-    EXPECT_FALSE(kept) << c.what;
+    EXPECT_EQ(keptAs, "") << c.what;
     std::vector<std::string> after;
     for (const auto& entry : fs::directory_iterator(Native("dst"))) after.push_back(entry.path().filename());
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before) << c.what;
-    if (fs::exists(fs::symlink_status(Native("dst/f"))) && !fs::is_symlink(Native("dst/f"))) {
+    if (fs::is_regular_file(Native("dst/f"))) {
       EXPECT_EQ(ReadFile("dst/f"), "old") << c.what;
     }
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "PLMBatchFrameworkExport.h"
+#include "VELListValVELUnicodeString.h"
 #include "VELTypes.h"
 #include "VELUnicodeString.h"
 
@@ -40,21 +41,29 @@ class VEL_BATCH_EXPORT PLMBatchInfraServices {
   static HRESULT CopyOneFileToDir(const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName,
                                   const VELUnicodeString& iDstDir, const VELUnicodeString& iDstName);
 
-  // As CopyOneFileToDir, but refuses (E_FAIL) when dstName is already taken; nothing existing is changed.
+  // As CopyOneFileToDir, but takes dstName only if nothing bears it at the final step (a file, a folder or a
+  // symbolic link, dangling or not): E_FILE_EXISTS, with nothing changed, when it is taken.
   static HRESULT CopyOneFileToNewName(const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName,
                                       const VELUnicodeString& iDstDir, const VELUnicodeString& iDstName);
 
-  // As CopyOneFileToDir, replacing a file that then keeps the name iBackUpName beside it: the replaced file
-  // itself takes that second name just before the rename (see velos::CopyFileKeepingBackUp), which neither
-  // copies nor frees its blocks. E_ABORT, with nothing changed, when there is no file of one name to
-  // replace, when iBackUpName is taken, or where the system cannot give the second name: the caller then
-  // backs the file up by a copy (CopyOneFileToNewName) and copies with CopyOneFileToDir. E_FAIL when the
-  // back-up is kept and the copy in place but a later step (the durable folder sync) failed.
-  static HRESULT CopyOneFileToDirKeepingBackUp(const VELUnicodeString& iSrcDir,
-                                               const VELUnicodeString& iSrcName,
-                                               const VELUnicodeString& iDstDir,
-                                               const VELUnicodeString& iDstName,
-                                               const VELUnicodeString& iBackUpName);
+  // As CopyOneFileToDir, the entry it replaces being kept beside it under iBackUpName, or the first free of
+  // iBackUpName.1, .2, ...: moved there at the moment the copy takes its name, so that the back-up is exactly
+  // what was replaced (see velos::CopyFileBackingUp). oBackUpName receives the back-up name given, or stays
+  // empty when nothing bore the name (the copy then took it as new). On failure nothing is replaced.
+  static HRESULT CopyOneFileToDirBackingUp(const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName,
+                                           const VELUnicodeString& iDstDir, const VELUnicodeString& iDstName,
+                                           const VELUnicodeString& iBackUpName,
+                                           VELUnicodeString& oBackUpName);
+
+  // A back-up by a copy, for a file that stays as it is: iName of iDirectory copied to iBackUpName in the
+  // same directory, or, when that name is taken, to the first free of iBackUpName.1, .2, ... Nothing that
+  // exists is changed. oBackUpName receives the name written, or on failure the last name tried.
+  static HRESULT CopyOneFileToBackUp(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
+                                     const VELUnicodeString& iBackUpName, VELUnicodeString& oBackUpName);
+
+  // The back-ups that the two calls above made on this thread since the last call (full paths, in the order
+  // they were made), for a host that reports them.
+  static VELListValVELUnicodeString TakeBackUps();
 
   // Durable copies: each copy is synced before it takes its name (the host syncs the names when its saves
   // are done, through velos::SyncDirectories). Off by default.

@@ -1,5 +1,7 @@
 // One-file copies through the OS back-end's atomic copy.
 #include <atomic>
+#include <cerrno>
+#include <string>
 
 #include "PLMBatchFailureReason.h"
 #include "PLMBatchInfraServices.h"
@@ -10,34 +12,59 @@ namespace {
 
 std::atomic<bool> gDurableCopies{false};
 
-HRESULT Copy(const char* iOperation, const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName,
-             const VELUnicodeString& iDstDir, const VELUnicodeString& iDstName, bool iNoReplace,
-             const VELUnicodeString& iBackUpName = VELUnicodeString()) {
-  const std::string srcName = iSrcName.ToUtf8();
-  const std::string dstName = iDstName.ToUtf8();
-  HRESULT result = S_OK;
-  if (!velos::IsSafeComponent(srcName) || !velos::IsSafeComponent(dstName)) {
-    const std::string& bad = velos::IsSafeComponent(srcName) ? dstName : srcName;
+// How many numbered names are tried after the plain one before a back-up by a copy is given up.
+constexpr int kMostNumberedBackUps = 9999;
+
+// The ways a copy takes its target name.
+enum class Taking { Replace, NewName, BackingUp };
+
+// "<dir>\<name>", as the copy names its files.
+std::string PathIn(const VELUnicodeString& iDir, const std::string& iName) {
+  std::string path = iDir.ToUtf8();
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path + iName;
+}
+
+// Refuses a name that is not one plain component, and a target name under the prefix of temporary files.
+HRESULT CheckNames(const std::string& iSrcName, const std::string& iDstName) {
+  if (!velos::IsSafeComponent(iSrcName) || !velos::IsSafeComponent(iDstName)) {
+    const std::string& bad = velos::IsSafeComponent(iSrcName) ? iDstName : iSrcName;
     PLMBatchRecordFailure("\"" + bad +
                           "\" is not one file name (empty, \".\", \"..\", a separator or too long)");
-    result = E_INVALIDARG;
-  } else if (dstName.rfind(velos::TempPrefix(), 0) == 0) {
+    return E_INVALIDARG;
+  }
+  if (iDstName.rfind(velos::TempPrefix(), 0) == 0) {
     // A file written under the reserved prefix would be taken for a killed copy's leftover and removed.
-    PLMBatchRecordFailure("\"" + dstName + "\" begins with " + velos::TempPrefix() +
+    PLMBatchRecordFailure("\"" + iDstName + "\" begins with " + velos::TempPrefix() +
                           ", which is reserved for the temporary files of copies");
-    result = E_INVALIDARG;
-  } else {
+    return E_INVALIDARG;
+  }
+  return S_OK;
+}
+
+HRESULT Copy(const char* iOperation, const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName,
+             const VELUnicodeString& iDstDir, const VELUnicodeString& iDstName, Taking iTaking,
+             const VELUnicodeString& iBackUpName = VELUnicodeString(),
+             VELUnicodeString* oBackUpName = nullptr) {
+  const std::string srcName = iSrcName.ToUtf8();
+  const std::string dstName = iDstName.ToUtf8();
+  HRESULT result = CheckNames(srcName, dstName);
+  if (SUCCEEDED(result) && iTaking == Taking::BackingUp) result = CheckNames(srcName, iBackUpName.ToUtf8());
+  if (SUCCEEDED(result)) {
     velos::CopyOptions options;
     options.durable = gDurableCopies.load();
-    options.noReplace = iNoReplace;
-    bool kept = false;
+    options.noReplace = iTaking == Taking::NewName;
+    std::string keptAs;
     const velos::Status status =
-        iBackUpName.IsEmpty() ? velos::CopyFile(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName, options)
-                              : velos::CopyFileKeepingBackUp(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(),
-                                                             dstName, iBackUpName.ToUtf8(), kept, options);
+        iTaking == Taking::BackingUp
+            ? velos::CopyFileBackingUp(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName,
+                                       iBackUpName.ToUtf8(), keptAs, options)
+            : velos::CopyFile(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName, options);
+    if (oBackUpName != nullptr) *oBackUpName = VELUnicodeString(keptAs);
+    if (!keptAs.empty() && !velos::IsDryRun()) PLMBatchRecordBackUp(PathIn(iDstDir, keptAs));
     if (status.ok()) return S_OK;
     PLMBatchRecordFailure(status.message);
-    result = iBackUpName.IsEmpty() || kept ? E_FAIL : E_ABORT;
+    result = status.code == EEXIST && iTaking == Taking::NewName ? E_FILE_EXISTS : E_FAIL;
   }
   if (BatchTrace.IsActive()) BatchTraceWarning("%s-%s", iOperation, PLMBatchLastFailure().c_str());
   return result;
@@ -49,23 +76,40 @@ HRESULT PLMBatchInfraServices::CopyOneFileToDir(const VELUnicodeString& iSrcDir,
                                                 const VELUnicodeString& iSrcName,
                                                 const VELUnicodeString& iDstDir,
                                                 const VELUnicodeString& iDstName) {
-  return Copy("PLMBatchInfraServices:CopyOneFileToDir", iSrcDir, iSrcName, iDstDir, iDstName, false);
+  return Copy("PLMBatchInfraServices:CopyOneFileToDir", iSrcDir, iSrcName, iDstDir, iDstName,
+              Taking::Replace);
 }
 
 HRESULT PLMBatchInfraServices::CopyOneFileToNewName(const VELUnicodeString& iSrcDir,
                                                     const VELUnicodeString& iSrcName,
                                                     const VELUnicodeString& iDstDir,
                                                     const VELUnicodeString& iDstName) {
-  return Copy("PLMBatchInfraServices:CopyOneFileToNewName", iSrcDir, iSrcName, iDstDir, iDstName, true);
+  return Copy("PLMBatchInfraServices:CopyOneFileToNewName", iSrcDir, iSrcName, iDstDir, iDstName,
+              Taking::NewName);
 }
 
-HRESULT PLMBatchInfraServices::CopyOneFileToDirKeepingBackUp(const VELUnicodeString& iSrcDir,
-                                                             const VELUnicodeString& iSrcName,
-                                                             const VELUnicodeString& iDstDir,
-                                                             const VELUnicodeString& iDstName,
-                                                             const VELUnicodeString& iBackUpName) {
-  return Copy("PLMBatchInfraServices:CopyOneFileToDirKeepingBackUp", iSrcDir, iSrcName, iDstDir, iDstName,
-              false, iBackUpName);
+HRESULT PLMBatchInfraServices::CopyOneFileToDirBackingUp(
+    const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName, const VELUnicodeString& iDstDir,
+    const VELUnicodeString& iDstName, const VELUnicodeString& iBackUpName, VELUnicodeString& oBackUpName) {
+  return Copy("PLMBatchInfraServices:CopyOneFileToDirBackingUp", iSrcDir, iSrcName, iDstDir, iDstName,
+              Taking::BackingUp, iBackUpName, &oBackUpName);
+}
+
+HRESULT PLMBatchInfraServices::CopyOneFileToBackUp(const VELUnicodeString& iDirectory,
+                                                   const VELUnicodeString& iName,
+                                                   const VELUnicodeString& iBackUpName,
+                                                   VELUnicodeString& oBackUpName) {
+  oBackUpName = iBackUpName;
+  HRESULT result = CopyOneFileToNewName(iDirectory, iName, iDirectory, oBackUpName);
+  // The copy refuses a taken name without changing it; any other refusal ends the attempts.
+  for (int number = 1; result == E_FILE_EXISTS && number <= kMostNumberedBackUps; ++number) {
+    VELUnicodeString suffix;
+    suffix.ConvertNumToString(number, "%d");
+    oBackUpName = iBackUpName + "." + suffix;
+    result = CopyOneFileToNewName(iDirectory, iName, iDirectory, oBackUpName);
+  }
+  if (SUCCEEDED(result) && !velos::IsDryRun()) PLMBatchRecordBackUp(PathIn(iDirectory, oBackUpName.ToUtf8()));
+  return result;
 }
 
 void PLMBatchInfraServices::SetDurableCopies(bool iDurable) {

@@ -148,7 +148,8 @@ TEST_F(PLMBatchDisk, CopyFailuresChangeNothingAndAreTraced) {
 TEST_F(PLMBatchDisk, CopyOneFileToNewNameNeverReplaces) {
   WriteFile("out/backup.model", "previous back-up");
   const VELUnicodeString root(Windows()), out(Windows("out"));
-  EXPECT_EQ(PLMBatchInfraServices::CopyOneFileToNewName(root, "file.model", out, "backup.model"), E_FAIL);
+  EXPECT_EQ(PLMBatchInfraServices::CopyOneFileToNewName(root, "file.model", out, "backup.model"),
+            E_FILE_EXISTS);
   EXPECT_EQ(ReadFile("out/backup.model"), "previous back-up");
   EXPECT_EQ(PLMBatchInfraServices::CopyOneFileToNewName(root, "file.model", out, "new.model"), S_OK);
   EXPECT_EQ(ReadFile("out/new.model"), "content");
