@@ -256,6 +256,35 @@ TEST_F(ApplyInternalOptionTest, BacksUpAnExistingFileBesideIt) {
   for (const std::string& name : both) EXPECT_EQ(ReadFile("out/" + name), "old");
 }
 
+// The file of the new name that the host's write will replace is backed up too, beside the back-up of the
+// given name; a failure to back it up gives status 6, so that the host does not replace it.
+TEST_F(ApplyInternalOptionTest, BacksUpTheFileOfTheNewNameThatTheHostWillReplace) {
+  Activate();
+  SetTag(*_provider, "File_replace", "Yes");
+  SetTag(*_provider, "SaveBackUpData", "Yes");
+  SetTag(*_provider, "Rename_scope", "Yes");
+  SetTag(*_provider, "Append_string_status", "Yes");
+  SetTag(*_provider, "Append_string", "_V2");
+  WriteFile("out/PUMP.model", "old");
+  WriteFile("out/PUMP_V2.model", "old V2");
+
+  const Outcome outcome = Apply(Windows("out/PUMP.model"));
+  EXPECT_EQ(outcome.rc, 0);
+  EXPECT_EQ(outcome.backUp, 1);
+  EXPECT_EQ(outcome.path, Windows("out/PUMP_V2.model"));
+  ASSERT_EQ(BackUpsIn("out", "PUMP_V2.model").size(), 1u);
+  EXPECT_EQ(ReadFile("out/" + BackUpsIn("out", "PUMP_V2.model")[0]), "old V2");
+  ASSERT_EQ(BackUpsIn("out", "PUMP.model").size(), 1u);
+  EXPECT_EQ(ReadFile("out/" + BackUpsIn("out", "PUMP.model")[0]), "old");
+  EXPECT_TRUE(HasLine(outcome.trace, "LOG File:ApplyInternalOption-Save BackUp data in <" +
+                                         BackUpsIn("out", "PUMP_V2.model")[0] + ">"));
+
+  velos::testing::FailNth(Op::Open, 4, EIO);  // the second back-up's temporary file
+  EXPECT_EQ(Apply(Windows("out/PUMP.model")).rc, 6);
+  EXPECT_EQ(BackUpsIn("out", "PUMP_V2.model").size(), 1u);
+  EXPECT_EQ(BackUpsIn("out", "PUMP.model").size(), 2u);
+}
+
 TEST_F(ApplyInternalOptionTest, AFailedBackUpGivesStatusSixAndKeepsTheResult) {
   Activate();
   SetTag(*_provider, "File_replace", "Yes");

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -39,6 +42,8 @@ constexpr int kUntouched = -999;
 const char* const kEarlierReport = "earlier text|";
 const char* const kNewContent = "content of the document";
 const char* const kOldContent = "content of the file already there";
+
+enum class Trace { Off, On };
 
 // What one call of SaveDocument gave.
 struct Outcome {
@@ -81,14 +86,17 @@ class SaveDocumentTest : public VELTempDirTest {
     return outputside::OpenLockedDocument(Windows(iRelative));
   }
 
-  // Saves with a report that already holds text; checks that the messages were only appended to it.
-  Outcome Save(VELBaseUnknown* iDocument, int iModified) {
+  // Saves with a report that already holds text; checks that the messages were only appended to it. The
+  // trace is on only for the tests that read its lines: real runs have it off.
+  Outcome Save(VELBaseUnknown* iDocument, int iModified, Trace iTrace = Trace::Off) {
     Outcome outcome;
     VELUnicodeString report(kEarlierReport);
-    {
+    if (iTrace == Trace::On) {
       TraceCapture trace;
       outcome.result = _provider->SaveDocument(iDocument, iModified, outcome.rc, &report);
       outcome.trace = trace.Take();
+    } else {
+      outcome.result = _provider->SaveDocument(iDocument, iModified, outcome.rc, &report);
     }
     outcome.messages = TakeMessages();
     EXPECT_EQ(report.ToUtf8(), kEarlierReport + ReportOf(outcome.messages));
@@ -474,7 +482,7 @@ TEST_P(SaveDocumentExits, EndAsTheirRowSays) {
   if (exit.document == Document::NullId) document = withoutId;
 
   if (exit.copyFails) velos::testing::FailNth(Op::Open, 2, EIO);  // the temporary file of the copy
-  const Outcome outcome = Save(document, exit.modified);
+  const Outcome outcome = Save(document, exit.modified, Trace::On);
 
   EXPECT_EQ(outcome.result, exit.result);
   EXPECT_EQ(outcome.rc, exit.rc);
@@ -514,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveDocumentExits, ::testing::ValuesIn(kExits),
 
 TEST_F(SaveDocumentTest, TracesTheRoadOfAWrittenDocument) {
   VELDocument* document = Open("in/PUMP.model");
-  const Outcome outcome = Save(document, 1);
+  const Outcome outcome = Save(document, 1, Trace::On);
   ASSERT_EQ(outcome.result, S_OK);
   const std::vector<std::string> expectedInOrder = {
       "ENTER File:SaveDocument-write a File document",
@@ -710,7 +718,7 @@ class SaveDocumentBackUp : public SaveDocumentTest {
 TEST_F(SaveDocumentBackUp, KeepsTheOldFileUnderATimeStampedName) {
   VELDocument* document = Open("in/PUMP.model");
   const std::int64_t before = velos::Now();
-  const Outcome outcome = Save(document, 1);
+  const Outcome outcome = Save(document, 1, Trace::On);
   const std::int64_t after = velos::Now();
 
   EXPECT_EQ(outcome.result, S_OK);
@@ -790,7 +798,7 @@ TEST_F(SaveDocumentBackUp, IsMadeEvenWhenTheWriteStopsAtAReadOnlyFile) {
 TEST_F(SaveDocumentBackUp, AFailedBackUpKeepsTheFileItWasToPreserve) {
   VELDocument* document = Open("in/PUMP.model");
   velos::testing::FailNth(Op::Rename, 2, EIO);  // the replaced file's move to its back-up name
-  const Outcome outcome = Save(document, 1);
+  const Outcome outcome = Save(document, 1, Trace::On);
 
   EXPECT_EQ(outcome.result, E_FAIL);
   EXPECT_EQ(outcome.rc, 79);
@@ -814,6 +822,203 @@ TEST_F(SaveDocumentBackUp, AFailedBackUpDoesNotStopAWriteUnderAnotherName) {
   EXPECT_EQ(outcome.messages, (std::vector<Message>{{-104, Windows("out/PUMP_V2.model")}}));
   EXPECT_EQ(Listing("out"), (std::set<std::string>{"PUMP.model", "PUMP_V2.model"}));
   EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
+}
+
+TEST_F(SaveDocumentBackUp, ARenamedTargetThatIsReplacedIsKeptUnderItsOwnBackUpName) {
+  RenameWithAppend();
+  WriteFile("out/PUMP_V2.model", "the earlier V2 release");
+  VELDocument* document = Open("in/PUMP.model");
+  const Outcome outcome = Save(document, 1, Trace::On);
+
+  EXPECT_EQ(outcome.result, S_OK);
+  EXPECT_EQ(outcome.messages, (std::vector<Message>{{-81, Windows("out/PUMP_V2.model")},
+                                                    {-104, Windows("out/PUMP_V2.model")}}));
+  EXPECT_EQ(ReadFile("out/PUMP_V2.model"), kNewContent);
+  const std::vector<std::string> replaced = BackUpsOf("PUMP_V2.model");
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(ReadFile("out/" + replaced[0]), "the earlier V2 release");
+  EXPECT_TRUE(HasLine(outcome.trace, "LOG File:SaveDocument-Save BackUp data in <" + replaced[0] + ">"));
+  // The file of the current name stays, and is backed up as before.
+  EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
+  ASSERT_EQ(BackUpsOf("PUMP.model").size(), 1u);
+  EXPECT_EQ(ReadFile("out/" + BackUpsOf("PUMP.model")[0]), kOldContent);
+}
+
+TEST_F(SaveDocumentBackUp, ARenamedTargetIsNotReplacedWhenItsBackUpFails) {
+  RenameWithAppend();
+  WriteFile("out/PUMP_V2.model", "the earlier V2 release");
+  VELDocument* document = Open("in/PUMP.model");
+  velos::testing::FailNth(Op::Rename, 2, EIO);  // the replaced file's move to its back-up name
+  const Outcome outcome = Save(document, 1);
+
+  EXPECT_EQ(outcome.result, E_FAIL);
+  EXPECT_EQ(outcome.rc, 79);
+  EXPECT_EQ(outcome.messages,
+            (std::vector<Message>{{-81, Windows("out/PUMP_V2.model")}, {79, Windows("out/PUMP_V2.model")}}));
+  EXPECT_EQ(ReadFile("out/PUMP_V2.model"), "the earlier V2 release");
+  EXPECT_TRUE(BackUpsOf("PUMP_V2.model").empty());
+}
+
+// ---- What appears at the output path after the checks ------------------------------------------------
+
+// Something takes the output name between the checks and the placement, as another run would: it is never
+// replaced silently. With replacing off the document ends at 81 and the newcomer stays; with replacing on the
+// newcomer is replaced like any present file and, with back-ups, kept under its back-up name.
+TEST_F(SaveDocumentTest, ANameTakenAfterTheChecksIsTreatedAsAPresentFile) {
+  const struct {
+    const char* what;
+    const char* replace;
+    const char* backUps;
+    std::vector<int> messages;
+    const char* content;  // of out/PUMP.model afterwards
+    bool newcomerBackedUp;
+  } cases[] = {
+      {"replacing off", "No", "No", {81}, "newcomer", false},
+      {"replacing on", "Yes", "No", {-81, -104}, kNewContent, false},
+      {"replacing on, back-ups", "Yes", "Yes", {-81, -104}, kNewContent, true},
+  };
+  VELDocument* document = Open("in/PUMP.model");
+  for (const auto& c : cases) {
+    VELLockDocument(document);
+    std::filesystem::remove_all(Native("out"));
+    std::filesystem::create_directories(Native("out"));
+    SetTag(*_provider, "File_replace", c.replace);
+    SetTag(*_provider, "SaveBackUpData", c.backUps);
+    velos::testing::AtNext(velos::testing::Moment::BeforePlacement,
+                           [this] { WriteFile("out/PUMP.model", "newcomer"); });
+    const Outcome outcome = Save(document, 1);
+    std::vector<int> numbers;
+    for (const Message& m : outcome.messages) numbers.push_back(m.first);
+    EXPECT_EQ(numbers, c.messages) << c.what;
+    EXPECT_EQ(ReadFile("out/PUMP.model"), c.content) << c.what;
+    const std::vector<std::string> backUps = BackUpsOf("PUMP.model");
+    EXPECT_EQ(backUps.size(), c.newcomerBackedUp ? 1u : 0u) << c.what;
+    if (c.newcomerBackedUp && !backUps.empty()) {
+      EXPECT_EQ(ReadFile("out/" + backUps[0]), "newcomer") << c.what;
+    }
+    velos::testing::AtNext(velos::testing::Moment::BeforePlacement, {});
+  }
+}
+
+// A symbolic link at the output name is a present file, whatever it points to: never followed, and never
+// replaced with replacing off.
+TEST_F(SaveDocumentTest, ALinkAtTheOutputNameIsAPresentFile) {
+  std::filesystem::create_directories(Native("elsewhere"));
+  WriteFile("elsewhere/file", "outside");
+  const struct {
+    const char* what;
+    const char* pointsTo;
+  } links[] = {{"dangling", "missing"}, {"to a folder", "../elsewhere"}, {"to a file", "../elsewhere/file"}};
+  VELDocument* document = Open("in/PUMP.model");
+  for (const auto& link : links) {
+    VELLockDocument(document);
+    std::filesystem::remove_all(Native("out"));
+    std::filesystem::create_directories(Native("out"));
+    std::filesystem::create_symlink(link.pointsTo, Native("out/PUMP.model"));
+    const Outcome outcome = Save(document, 1);
+    EXPECT_EQ(outcome.rc, 81) << link.what;
+    EXPECT_EQ(outcome.messages, (std::vector<Message>{{81, Windows("out/PUMP.model")}})) << link.what;
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(Native("out/PUMP.model"))))
+        << link.what;
+    EXPECT_EQ(std::filesystem::read_symlink(Native("out/PUMP.model")), link.pointsTo) << link.what;
+    EXPECT_EQ(ReadFile("elsewhere/file"), "outside") << link.what;
+    EXPECT_EQ(Listing("elsewhere"), (std::set<std::string>{"file"})) << link.what;
+  }
+}
+
+// ---- The trace only watches ----------------------------------------------------------------------------
+
+// Each case run with the trace off and on, from the same files: the same result, code, messages, files and
+// contents (back-up time stamps aside).
+TEST_F(SaveDocumentTest, TheTraceChangesNothingThatASaveDoes) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<const char*, const char*>> tags;
+    std::vector<std::pair<const char*, const char*>> files;  // in out/, before the save
+    bool readOnly;                                           // out/PUMP.model
+    std::function<void()> fault;
+  } cases[] = {
+      {"new", {{"File_replace", "No"}}, {}, false, {}},
+      {"present, replacing off", {{"File_replace", "No"}}, {{"PUMP.model", "old"}}, false, {}},
+      {"present, replaced", {{"File_replace", "Yes"}}, {{"PUMP.model", "old"}}, false, {}},
+      {"present, replaced, back-up",
+       {{"File_replace", "Yes"}, {"SaveBackUpData", "Yes"}},
+       {{"PUMP.model", "old"}},
+       false,
+       {}},
+      {"read-only, back-up",
+       {{"File_replace", "Yes"}, {"SaveBackUpData", "Yes"}},
+       {{"PUMP.model", "old"}},
+       true,
+       {}},
+      {"renamed, both names present, back-ups",
+       {{"File_replace", "Yes"},
+        {"SaveBackUpData", "Yes"},
+        {"Rename_scope", "Yes"},
+        {"Append_string_status", "Yes"},
+        {"Append_string", "_V2"}},
+       {{"PUMP.model", "old"}, {"PUMP_V2.model", "old V2"}},
+       false,
+       {}},
+      {"ifExist with a read-only current name",
+       {{"File_replace", "Yes"},
+        {"Rename_scope", "ifExist"},
+        {"Append_string_status", "Yes"},
+        {"Append_string", "_V2"}},
+       {{"PUMP.model", "old"}},
+       true,
+       {}},
+      {"back-up of the replaced file fails",
+       {{"File_replace", "Yes"}, {"SaveBackUpData", "Yes"}},
+       {{"PUMP.model", "old"}},
+       false,
+       [] { velos::testing::FailNth(Op::Rename, 2, EIO); }},
+      {"back-up copy of the current name fails",
+       {{"File_replace", "Yes"},
+        {"SaveBackUpData", "Yes"},
+        {"Rename_scope", "Yes"},
+        {"Append_string_status", "Yes"},
+        {"Append_string", "_V2"}},
+       {{"PUMP.model", "old"}},
+       false,
+       [] { velos::testing::FailNth(Op::Open, 2, EIO); }},
+  };
+  VELDocument* document = Open("in/PUMP.model");
+  const std::regex stamp(R"(\.DLC\.\d{4}\.\d\d\.\d\d_\d\d\.\d\d\.\d\d)");
+  for (const auto& c : cases) {
+    std::map<std::string, std::string> files[2];
+    Outcome outcomes[2];
+    for (const Trace trace : {Trace::Off, Trace::On}) {
+      std::filesystem::remove_all(Native("out"));
+      std::filesystem::create_directories(Native("out"));
+      for (const auto& [name, content] : c.files) WriteFile(std::string("out/") + name, content);
+      if (c.readOnly) ReadOnly("out/PUMP.model");
+      ProviderHolder provider;
+      provider->SetBatchContext(&_context);
+      for (const auto& [tag, value] : c.tags) SetTag(*provider, tag, value);
+      VELLockDocument(document);
+      if (c.fault) c.fault();
+      VELUnicodeString report;
+      Outcome& outcome = outcomes[trace == Trace::On];
+      {
+        std::optional<TraceCapture> capture;
+        if (trace == Trace::On) capture.emplace();
+        outcome.result = provider->SaveDocument(document, 1, outcome.rc, &report);
+      }
+      velos::testing::ClearFaults();
+      outcome.messages = TakeMessages();
+      for (const std::string& name : Listing("out")) {
+        files[trace == Trace::On][std::regex_replace(name, stamp, ".DLC.<stamp>")] = ReadFile("out/" + name);
+      }
+      if (c.readOnly) {
+        ASSERT_EQ(::chmod(Native("out/PUMP.model").c_str(), 0644), 0);
+      }
+    }
+    EXPECT_EQ(outcomes[1].result, outcomes[0].result) << c.what;
+    EXPECT_EQ(outcomes[1].rc, outcomes[0].rc) << c.what;
+    EXPECT_EQ(outcomes[1].messages, outcomes[0].messages) << c.what;
+    EXPECT_EQ(files[1], files[0]) << c.what;
+  }
 }
 
 // ---- A document written onto its own file -----------------------------------------------------------
