@@ -142,8 +142,9 @@ void OpenByHost(VELBatchContext& ioContext, VELBaseUnknown* iId, VELBaseUnknown_
 
 class BatchRunner {
  public:
-  BatchRunner(const BatchFile& iBatch, const HostOptions& iOptions, RunResult& oResult)
-      : _batch(iBatch), _options(iOptions), _result(oResult) {}
+  BatchRunner(const BatchFile& iBatch, const HostOptions& iOptions, const RunEvents& iEvents,
+              RunResult& oResult)
+      : _batch(iBatch), _options(iOptions), _events(iEvents), _result(oResult) {}
 
   bool SetUp() {
     std::string error;
@@ -169,34 +170,40 @@ class BatchRunner {
     VELUnicodeString report;
     _result.candidates.reserve(candidates.size());
     for (const Candidate& candidate : candidates) {
+      if (StopRequested()) break;
       CandidateResult outcome;
       outcome.path = candidate.written;
       if (!candidate.refusal.empty()) {
         outcome.verdict = 71;
         outcome.message = candidate.refusal;
+        outcome.reason = candidate.refusal;
         outcome.display = candidate.written;
-        _result.candidates.push_back(outcome);
+        Record(outcome);
         continue;
       }
       VELUnicodeString path = Unicode(candidate.path);
       int verdict = 0;
       const int before = report.GetLengthInChar();
+      VELCatalogs::TakeRendered();
       _input->ValidateDoc(path, _accepted, verdict, &report);
       outcome.converted = Utf8(path);
       outcome.display = Utf8(PLMBatchFileServices::XXXConvertName(path, &_context, 2));
       outcome.verdict = verdict;
       outcome.message = AddedSince(report, before);
+      for (const VELRenderedMessage& m : VELCatalogs::TakeRendered())
+        if (m.number == verdict && outcome.reason.empty()) outcome.reason = Utf8(m.text);
       if (verdict == 0) {
         _accepted.Append(path);
         _acceptedModified.push_back(candidate.modified);
       }
-      _result.candidates.push_back(outcome);
+      Record(outcome);
     }
     _result.inputReport = Utf8(report);
     _context.SetListOfDoc(_accepted);
   }
 
   void SelectAndOpen() {
+    if (_result.interrupted) return;
     _input->SelectObjectsFromXML(_accepted, nullptr);
 
     VELListValVELBaseUnknown_var ids;
@@ -232,8 +239,13 @@ class BatchRunner {
     }
   }
 
-  void Save(const ProgressFunction& iProgress) {
-    if (!_output) return;
+  void Save() {
+    _result.selected = _result.documents.size();
+    if (!_output || _result.interrupted) {
+      for (std::size_t i = 0; i < _result.documents.size() && !_result.interrupted; ++i)
+        if (_events.done) _events.done(_result.documents[i]);
+      return;
+    }
     _output->SetBatchContext(&_context);
     if (_batch.output.save == SaveMode::Host) {
       VELListValVELUnicodeString yes;
@@ -249,18 +261,24 @@ class BatchRunner {
     const int total = static_cast<int>(_result.documents.size());
     for (int i = 0; i < total; ++i) {
       const auto at = static_cast<std::size_t>(i);
-      DocumentResult doc = _result.documents.WithoutDisplay(at);
-      if (iProgress) iProgress(i, total, _result.documents.Display(at));
-      if (!doc.opened) continue;
-      VELCatalogs::TakeRendered();
-      if (_batch.output.save == SaveMode::Host) {
-        SaveByHost(doc, _documents[at]);
-      } else {
-        SaveByProvider(doc, _documents[at]);
+      if (StopRequested()) {
+        _result.documents.Truncate(at);
+        break;
       }
-      _result.documents.Update(at, doc);
+      if (_events.progress) _events.progress(i, total, _result.documents.Display(at));
+      if (_result.documents.Opened(at)) {
+        DocumentResult doc = _result.documents.WithoutDisplay(at);
+        VELCatalogs::TakeRendered();
+        if (_batch.output.save == SaveMode::Host) {
+          SaveByHost(doc, _documents[at]);
+        } else {
+          SaveByProvider(doc, _documents[at]);
+        }
+        _result.documents.Update(at, doc);
+      }
+      if (_events.done) _events.done(_result.documents[at]);
     }
-    if (iProgress) iProgress(total, total, "");
+    if (_events.progress && !_result.interrupted) _events.progress(total, total, "");
     if (_options.durable || _batch.durable) SyncWrittenNames();
   }
 
@@ -281,6 +299,17 @@ class BatchRunner {
   }
 
  private:
+  // True once the caller asked the run to stop (and from then on).
+  bool StopRequested() {
+    if (!_result.interrupted && _events.stopRequested && _events.stopRequested()) _result.interrupted = true;
+    return _result.interrupted;
+  }
+
+  void Record(const CandidateResult& iCandidate) {
+    _result.candidates.push_back(iCandidate);
+    if (iCandidate.verdict != 0 && _events.refused) _events.refused(iCandidate);
+  }
+
   // The flag handed to SaveDocument for a document: its candidate's (the last accepted with its
   // identifier), else the batch's.
   bool ModifiedFlagOf(const VELUnicodeString& iIdentifier) const {
@@ -392,6 +421,7 @@ class BatchRunner {
 
   const BatchFile& _batch;
   const HostOptions& _options;
+  const RunEvents& _events;
   RunResult& _result;
   VELBatchContext _context;
   ProviderHandle _input, _output;
@@ -422,16 +452,16 @@ void Summarise(RunResult& ioResult) {
 }  // namespace
 
 RunResult RunBatch(const BatchFile& iBatch, const HostOptions& iOptions, RunScope iScope,
-                   const ProgressFunction& iProgress) {
+                   const RunEvents& iEvents) {
   RunResult result;
   result.dryRun = iOptions.dryRun;
   {
-    BatchRunner runner(iBatch, iOptions, result);
+    BatchRunner runner(iBatch, iOptions, iEvents, result);
     if (runner.SetUp()) {
       runner.Admit();
       if (result.fatal.empty() && iScope == RunScope::Full) {
         runner.SelectAndOpen();
-        runner.Save(iProgress);
+        runner.Save();
       }
       runner.Finish();
     }

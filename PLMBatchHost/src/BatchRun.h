@@ -35,17 +35,28 @@ struct RunResult {
   RunSummary summary;
   int exitCode = 0;
   std::string fatal;  // non-empty when the batch could not run to its end
+  // A stop was requested: the run ended after the document being saved; `documents` holds those done,
+  // of `selected` the run had opened.
+  bool interrupted = false;
+  std::size_t selected = 0;
 };
 
 enum class RunScope { AdmissionOnly, Full };
 
-// Told of each document as the output side goes (index from 0, total, the document's display path).
-using ProgressFunction = std::function<void(int iDone, int iTotal, const std::string& iCurrent)>;
+// What the caller is told while the batch runs, each as it happens; any may be empty.
+struct RunEvents {
+  std::function<void(const CandidateResult&)> refused;  // a candidate, once refused
+  // Before each document's save (index from 0, total, the document's display path), and once at the end.
+  std::function<void(int iDone, int iTotal, const std::string& iCurrent)> progress;
+  std::function<void(const DocumentResult&)> done;  // a document, once its save ended or could not start
+  // Asked between candidates and between documents: true stops the run there.
+  std::function<bool()> stopRequested;
+};
 
 // Runs the batch (the host is set up already). Fatal problems (a provider missing, nothing retrieved)
 // end with exit code 2 and `fatal` set; the rest is in the result.
 RunResult RunBatch(const BatchFile& iBatch, const HostOptions& iOptions, RunScope iScope,
-                   const ProgressFunction& iProgress = {});
+                   const RunEvents& iEvents = {});
 
 // The tags of one side after the batch file was applied: each listed tag with its values, and the names
 // the provider says carry a value.

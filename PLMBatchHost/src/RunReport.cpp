@@ -3,21 +3,16 @@
 #include <cstdio>
 
 #include "HostPaths.h"
+#include "ShownText.h"
 
 namespace plmbatch {
 namespace {
 
-// A catalog text on one line: its line breaks become blanks, trailing ones dropped.
+// A catalog message on one line: the line break and blanks that end it dropped, any other control
+// character (a name's own line break) escaped.
 std::string OneLine(std::string iText) {
   while (!iText.empty() && (iText.back() == '\n' || iText.back() == ' ')) iText.pop_back();
-  for (char& c : iText)
-    if (c == '\n') c = ' ';
-  return iText;
-}
-
-// The first line of a refusal entry: the catalog message that says why.
-std::string Why(const std::string& iEntry) {
-  return OneLine(iEntry.substr(0, iEntry.find('\n')));
+  return LineText(iText);
 }
 
 std::string Reason(const DocumentResult& iDoc) {
@@ -37,12 +32,14 @@ std::string Reason(const DocumentResult& iDoc) {
 
 nlohmann::ordered_json CandidatesJson(const RunResult& iResult) {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
-  for (const CandidateResult& c : iResult.candidates)
+  for (const CandidateResult& c : iResult.candidates) {
     list.push_back({{"path", c.path},
                     {"converted", c.converted},
                     {"display", c.display},
                     {"verdict", c.verdict},
                     {"message", c.message}});
+    if (!IsValidUtf8(c.path)) list.back()["pathBytes"] = HexBytes(c.path);
+  }
   return list;
 }
 
@@ -54,42 +51,42 @@ std::string HresultText(HRESULT iResult) {
   return text;
 }
 
-void PrintAdmission(const RunResult& iResult, std::ostream& oOut) {
-  for (const CandidateResult& c : iResult.candidates) {
-    if (c.verdict == 0) {
-      oOut << "accepted     " << c.display << "\n";
-    } else {
-      oOut << "refused      " << c.display << ": " << Why(c.message) << "\n";
-    }
-  }
+OutputLine RefusedLine(const CandidateResult& iCandidate) {
+  return {"refused      " + LineText(iCandidate.display) + ": " + OneLine(iCandidate.reason) + "\n", true};
 }
 
-void PrintRun(const RunResult& iResult, bool iQuiet, std::ostream& oOut) {
-  const char* would = iResult.dryRun ? "would write  " : "written      ";
-  if (!iQuiet) {
-    for (const CandidateResult& c : iResult.candidates)
-      if (c.verdict != 0) oOut << "refused      " << c.display << ": " << Why(c.message) << "\n";
-    for (const DocumentResult& d : iResult.documents) {
-      switch (d.opened ? d.outcome : SaveOutcome::Failed) {
-        case SaveOutcome::Written:
-          oOut << would << d.display << " -> " << ForDisplay(d.target.value_or("")) << "\n";
-          break;
-        case SaveOutcome::NotWritten:
-          oOut << "not written  " << d.display << ": " << Reason(d) << "\n";
-          break;
-        case SaveOutcome::Failed:
-          oOut << "failed       " << d.display << ": " << Reason(d) << "\n";
-          break;
-        case SaveOutcome::NotAttempted:
-          oOut << "opened       " << d.display << "\n";
-          break;
-      }
-    }
+void PrintAdmission(const RunResult& iResult, std::ostream& oOut) {
+  for (const CandidateResult& c : iResult.candidates)
+    oOut << (c.verdict == 0 ? "accepted     " + LineText(c.display) + "\n" : RefusedLine(c).text);
+}
+
+OutputLine DocumentLine(const DocumentResult& iDocument, bool iDryRun) {
+  const std::string shown = LineText(iDocument.display);
+  switch (iDocument.opened ? iDocument.outcome : SaveOutcome::Failed) {
+    case SaveOutcome::Written:
+      return {(iDryRun ? "would write  " : "written      ") + shown + " -> " +
+                  LineText(ForDisplay(iDocument.target.value_or(""))) + "\n",
+              false};
+    case SaveOutcome::NotWritten:
+      return {"not written  " + shown + ": " + Reason(iDocument) + "\n", false};
+    case SaveOutcome::Failed:
+      return {"failed       " + shown + ": " + Reason(iDocument) + "\n", true};
+    case SaveOutcome::NotAttempted:
+      break;
   }
+  return {"opened       " + shown + "\n", false};
+}
+
+std::string SummaryLine(const RunResult& iResult) {
   const RunSummary& s = iResult.summary;
-  oOut << (iResult.dryRun ? "Dry run: " : "") << s.candidates << " candidates, " << s.refused << " refused, "
-       << s.written << (iResult.dryRun ? " to write, " : " written, ") << s.notWritten << " not written, "
-       << s.failed << " failed\n";
+  std::string line = (iResult.dryRun ? "Dry run: " : "") + std::to_string(s.candidates) + " candidates, " +
+                     std::to_string(s.refused) + " refused, " + std::to_string(s.written) +
+                     (iResult.dryRun ? " to write, " : " written, ") + std::to_string(s.notWritten) +
+                     " not written, " + std::to_string(s.failed) + " failed";
+  if (iResult.interrupted)
+    line += " (interrupted after " + std::to_string(iResult.documents.size()) + " of " +
+            std::to_string(iResult.selected) + " documents)";
+  return line + "\n";
 }
 
 void PrintTags(const std::vector<std::pair<std::string, TagReport>>& iSides, std::ostream& oOut) {
@@ -119,6 +116,7 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
   nlohmann::ordered_json out;
   out["exitCode"] = iResult.exitCode;
   out["dryRun"] = iResult.dryRun;
+  out["interrupted"] = iResult.interrupted;
   const RunSummary& s = iResult.summary;
   out["summary"] = {{"candidates", s.candidates},
                     {"refused", s.refused},
@@ -159,6 +157,10 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
                                             : nlohmann::ordered_json(nullptr);
   if (!iResult.fatal.empty()) out["fatal"] = iResult.fatal;
   return out;
+}
+
+std::string JsonText(const nlohmann::ordered_json& iJson) {
+  return iJson.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 nlohmann::ordered_json TagsToJson(const std::vector<std::pair<std::string, TagReport>>& iSides) {

@@ -11,13 +11,25 @@
 
 namespace plmbatch {
 
-void PrintRun(const RunResult& iResult, bool iQuiet, std::ostream& oOut);
+// One line of a run's text output. A problem (a refused candidate, a failed document) goes to standard
+// error and is printed under --quiet too; the other lines go to standard output.
+struct OutputLine {
+  std::string text;  // ends with a line break
+  bool problem = false;
+};
+OutputLine RefusedLine(const CandidateResult& iCandidate);
+OutputLine DocumentLine(const DocumentResult& iDocument, bool iDryRun);
+std::string SummaryLine(const RunResult& iResult);
+
 void PrintAdmission(const RunResult& iResult, std::ostream& oOut);
 void PrintTags(const std::vector<std::pair<std::string, TagReport>>& iSides, std::ostream& oOut);
 
 nlohmann::ordered_json RunToJson(const RunResult& iResult);
 nlohmann::ordered_json AdmissionToJson(const RunResult& iResult);
 nlohmann::ordered_json TagsToJson(const std::vector<std::pair<std::string, TagReport>>& iSides);
+// The JSON text of a report, indented; a text that is not valid UTF-8 has U+FFFD for each bad byte (the
+// exact bytes of a candidate's path are in its "pathBytes").
+std::string JsonText(const nlohmann::ordered_json& iJson);
 
 // "0x%08X"
 std::string HresultText(HRESULT iResult);

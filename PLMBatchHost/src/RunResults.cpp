@@ -1,5 +1,6 @@
 #include "RunResults.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -56,6 +57,7 @@ void CandidateResults::push_back(const CandidateResult& iCandidate) {
   if (!record.displayFromDrives)
     record.display = AddOnce(_texts, iCandidate.display, std::array<TextPool::Ref, 1>{record.path});
   record.message = _texts.Add(iCandidate.message);
+  record.reason = AddOnce(_texts, iCandidate.reason, std::array<TextPool::Ref, 1>{record.message});
   record.verdict = iCandidate.verdict;
   _records.push_back(record);
 }
@@ -69,6 +71,7 @@ CandidateResult CandidateResults::operator[](std::size_t iIndex) const {
       record.displayFromDrives ? ForDisplay(candidate.converted) : std::string(_texts.View(record.display));
   candidate.verdict = record.verdict;
   candidate.message = _texts.View(record.message);
+  candidate.reason = _texts.View(record.reason);
   return candidate;
 }
 
@@ -94,6 +97,15 @@ void DocumentResults::Update(std::size_t iIndex, const DocumentResult& iDocument
   record.display = _records[iIndex].display;
   record.displayFromDrives = _records[iIndex].displayFromDrives;
   _records[iIndex] = record;
+}
+
+void DocumentResults::Truncate(std::size_t iCount) {
+  if (iCount >= _records.size()) return;
+  _records.resize(iCount);
+  std::uint32_t messages = 0;  // the end of the last kept record's messages
+  for (const Record& record : _records)
+    messages = std::max(messages, record.firstMessage + record.messageCount);
+  _messages.resize(messages);
 }
 
 DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, const Record* iBefore) {

@@ -27,6 +27,7 @@ struct CandidateResult {
   std::string display;    // the form a person recognises
   int verdict = 0;        // 0 accepted, else the refusal's message number
   std::string message;    // the report text the refusal added (or the host's reason)
+  std::string reason;     // the one message of that text that says why (or the host's reason)
 };
 
 enum class SaveOutcome : std::uint8_t { NotAttempted, Written, NotWritten, Failed };
@@ -97,7 +98,7 @@ class CandidateResults {
 
  private:
   struct Record {
-    TextPool::Ref path, converted, display, message;
+    TextPool::Ref path, converted, display, message, reason;
     int verdict = 0;
     bool displayFromDrives = false;  // display is ForDisplay(converted), not kept
   };
@@ -125,6 +126,8 @@ class DocumentResults {
   // Entry iIndex with its display left empty, for a reader that does not show it.
   DocumentResult WithoutDisplay(std::size_t iIndex) const;
   std::string Display(std::size_t iIndex) const;
+  // Keeps the first iCount entries (those of an interrupted run that were done).
+  void Truncate(std::size_t iCount);
   bool Opened(std::size_t iIndex) const { return _records[iIndex].opened; }
   SaveOutcome Outcome(std::size_t iIndex) const { return _records[iIndex].outcome; }
   const_iterator begin() const { return {*this, 0}; }

@@ -8,6 +8,7 @@
 #include "BatchRun.h"
 #include "HostSetup.h"
 #include "Progress.h"
+#include "RunOutput.h"
 #include "RunReport.h"
 #include "VELOS.h"
 
@@ -48,7 +49,7 @@ bool Prepare(CommonArguments& ioArgs, plmbatch::BatchFile& oBatch) {
 
 bool WriteJsonFile(const std::string& iPath, const nlohmann::ordered_json& iJson) {
   std::ofstream out(iPath, std::ios::binary | std::ios::trunc);
-  out << iJson.dump(2) << "\n";
+  out << plmbatch::JsonText(iJson) << "\n";
   out.close();
   if (!out) std::cerr << "plmbatch: " << iPath << ": cannot write the report\n";
   return static_cast<bool>(out);
@@ -60,6 +61,23 @@ void AddCommon(CLI::App& iCommand, CommonArguments& ioArgs) {
   iCommand.add_option("--module-path", ioArgs.options.modulePaths, "Also load the provider modules of DIR");
   iCommand.add_option("--lang", ioArgs.options.language, "Language of the messages")
       ->check(CLI::IsMember({"en", "fr"}));
+}
+
+// The run's lines as they happen, the progress line, and the stop requests asked between documents.
+plmbatch::RunEvents LiveEvents(plmbatch::RunOutput& ioOutput, plmbatch::ProgressLine& ioProgress,
+                               const velos::StopRequests& iStops, bool iDryRun) {
+  plmbatch::RunEvents events;
+  events.refused = [&ioOutput](const plmbatch::CandidateResult& c) {
+    ioOutput.Write(plmbatch::RefusedLine(c));
+  };
+  events.progress = [&ioProgress](int done, int total, const std::string& current) {
+    ioProgress.Update(done, total, current);
+  };
+  events.done = [&ioOutput, iDryRun](const plmbatch::DocumentResult& d) {
+    ioOutput.Write(plmbatch::DocumentLine(d, iDryRun));
+  };
+  events.stopRequested = [&iStops] { return iStops.Requested() != 0; };
+  return events;
 }
 
 }  // namespace
@@ -81,7 +99,8 @@ int main(int argc, char** argv) {
   runCommand->add_option("--trace", traceFile, "Write the batch trace to standard error, or to FILE")
       ->expected(0, 1)
       ->default_str("");
-  runCommand->add_flag("--durable", durable, "Sync each copy before it takes its name, and the names before the report");
+  runCommand->add_flag("--durable", durable,
+                       "Sync each copy before it takes its name, and the names before the report");
   runCommand->add_flag("--quiet", quiet, "Print the summary line only");
   runCommand->add_flag("--no-progress", noProgress, "Never show the progress line");
 
@@ -112,11 +131,12 @@ int main(int argc, char** argv) {
     }
     if (!Prepare(run, batch)) return kExitFatal;
     plmbatch::ProgressLine progress(std::cerr, !noProgress && velos::IsTerminal(2));
-    plmbatch::RunResult result = plmbatch::RunBatch(
-        batch, run.options, plmbatch::RunScope::Full,
-        [&](int done, int total, const std::string& current) { progress.Update(done, total, current); });
-    progress.Clear();
-    plmbatch::PrintRun(result, quiet, std::cout);
+    plmbatch::RunOutput output(std::cout, std::cerr, quiet, velos::IsTerminal(1), progress);
+    velos::StopRequests stops;
+    plmbatch::RunResult result = plmbatch::RunBatch(batch, run.options, plmbatch::RunScope::Full,
+                                                    LiveEvents(output, progress, stops, dryRun));
+    if (result.interrupted) result.exitCode = 128 + stops.Requested();
+    output.Summary(plmbatch::SummaryLine(result));
     if (!result.fatal.empty()) std::cerr << "plmbatch: " << batch.path << ": " << result.fatal << "\n";
     if (!reportFile.empty() && !WriteJsonFile(reportFile, plmbatch::RunToJson(result))) return kExitFatal;
     return result.exitCode;
@@ -125,7 +145,7 @@ int main(int argc, char** argv) {
     if (!Prepare(check, batch)) return kExitFatal;
     plmbatch::RunResult result = plmbatch::RunBatch(batch, check.options, plmbatch::RunScope::AdmissionOnly);
     if (checkJson) {
-      std::cout << plmbatch::AdmissionToJson(result).dump(2) << "\n";
+      std::cout << plmbatch::JsonText(plmbatch::AdmissionToJson(result)) << "\n";
     } else {
       plmbatch::PrintAdmission(result, std::cout);
       if (!result.inputReport.empty()) std::cout << "\nReport:\n" << result.inputReport;
@@ -141,7 +161,7 @@ int main(int argc, char** argv) {
     return kExitFatal;
   }
   if (tagsJson) {
-    std::cout << plmbatch::TagsToJson(sides).dump(2) << "\n";
+    std::cout << plmbatch::JsonText(plmbatch::TagsToJson(sides)) << "\n";
   } else {
     plmbatch::PrintTags(sides, std::cout);
   }

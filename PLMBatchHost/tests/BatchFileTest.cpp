@@ -51,7 +51,9 @@ struct BadFile {
   const char* expected;  // part of the message, line included
 };
 
-void PrintTo(const BadFile& iCase, std::ostream* oOut) { *oOut << '"' << iCase.expected << '"'; }
+void PrintTo(const BadFile& iCase, std::ostream* oOut) {
+  *oOut << '"' << iCase.expected << '"';
+}
 
 class BatchFileErrors : public ::testing::TestWithParam<BadFile> {};
 

@@ -124,12 +124,29 @@ TEST(RunResults, AnUpdatedDocumentTakesItsNewResultsAndKeepsItsName) {
   EXPECT_EQ(Describe(packed[1]), Describe(cases[1]));
 }
 
+TEST(RunResults, TruncatingKeepsTheFirstEntriesWholeAndTakesMore) {
+  const std::vector<DocumentResult> cases = Documents();
+  DocumentResults packed;
+  for (const DocumentResult& doc : cases) packed.push_back(Opened(doc.id));
+  // Saved out of order: the first entry's messages lie after the second's, which truncation drops.
+  packed.Update(1, cases[1]);
+  packed.Update(0, cases[0]);
+  packed.Truncate(1);
+  ASSERT_EQ(packed.size(), 1u);
+  EXPECT_EQ(Describe(packed[0]), Describe(cases[0]));
+  packed.push_back(cases[1]);
+  EXPECT_EQ(Describe(packed[0]), Describe(cases[0]));
+  EXPECT_EQ(Describe(packed[1]), Describe(cases[1]));
+  packed.Truncate(5);  // more than it holds: nothing changes
+  EXPECT_EQ(packed.size(), 2u);
+}
+
 TEST(RunResults, CandidatesComeBackAsStored) {
   const CandidateResult cases[] = {
-      {"Z:\\in\\a.model", "Z:\\in\\a.model", ForDisplay("Z:\\in\\a.model"), 0, ""},
-      {"in/b.model", "Z:\\in\\b.model", ForDisplay("Z:\\in\\b.model"), 0, ""},
-      {"Q:\\x.model", "Q:\\x.model", "Q:\\x.model", 72, "not found\n"},
-      {"bad\\name", "", "bad\\name", 71, "cannot be a Windows file name"},
+      {"Z:\\in\\a.model", "Z:\\in\\a.model", ForDisplay("Z:\\in\\a.model"), 0, "", ""},
+      {"in/b.model", "Z:\\in\\b.model", ForDisplay("Z:\\in\\b.model"), 0, "", ""},
+      {"Q:\\x.model", "Q:\\x.model", "Q:\\x.model", 72, "not found\n  refused: Q:\\x.model\n", "not found\n"},
+      {"bad\\name", "", "bad\\name", 71, "cannot be a Windows file name", "cannot be a Windows file name"},
   };
   CandidateResults packed;
   for (const CandidateResult& c : cases) packed.push_back(c);
@@ -143,6 +160,7 @@ TEST(RunResults, CandidatesComeBackAsStored) {
     EXPECT_EQ(c.verdict, cases[i].verdict);
     EXPECT_EQ(packed.Verdict(i), cases[i].verdict);
     EXPECT_EQ(c.message, cases[i].message);
+    EXPECT_EQ(c.reason, cases[i].reason);
     ++i;
   }
 }

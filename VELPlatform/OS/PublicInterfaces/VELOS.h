@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -200,6 +201,28 @@ VEL_OS_EXPORT Status ExecutablePath(std::string& nativePath);
 // Loads a shared library by native path and keeps it loaded for the life of the process.
 VEL_OS_EXPORT Status LoadLibrary(const std::string& nativePath, void*& handle);
 VEL_OS_EXPORT void* FindSymbol(void* handle, const char* name);
+
+// ---- Stop requests ---------------------------------------------------------------------------------------
+
+// While an object lives, an interrupt (SIGINT; Ctrl-C on Windows) or a termination request (SIGTERM;
+// Ctrl-Break, closing the console, logging off or shutting down on Windows) does not end the process: it is
+// recorded, and the program ends its work where it can and asks Requested() when it may stop. A second
+// request ends the process at once (by that signal on POSIX, with exit code 128 + its number on Windows). A
+// signal the process was started with ignored (nohup, a background job) stays ignored. The destructor
+// restores the earlier handling. One object at a time in a process: the requests are a process's own.
+class VEL_OS_EXPORT StopRequests {
+ public:
+  StopRequests();
+  ~StopRequests();
+  StopRequests(const StopRequests&) = delete;
+  StopRequests& operator=(const StopRequests&) = delete;
+  // 0 while none came; else the signal number of the first request: 2 (interrupt) or 15 (termination).
+  int Requested() const;
+
+ private:
+  struct Earlier;  // the handling in place before, as the back-end keeps it
+  std::unique_ptr<Earlier> _earlier;
+};
 
 // ---- Test seam ------------------------------------------------------------------------------------------
 // Compiled in when VEL_TEST_SEAMS is defined: makes the Nth call of one kind of operation fail with a chosen

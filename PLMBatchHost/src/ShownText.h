@@ -1,0 +1,20 @@
+// Names as the host shows them: a file name may hold any bytes but "/" and NUL, and none of them may break
+// a line of the output or the JSON report.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plmbatch {
+
+bool IsValidUtf8(std::string_view iText);
+
+// The bytes of iText as lower-case hexadecimal, two digits each ("ff61" for "\xFFa").
+std::string HexBytes(std::string_view iText);
+
+// iText for one line of text output: each ill-formed part of its UTF-8 becomes U+FFFD, and control
+// characters and line separators are escaped ("\n", "\r", "\t", "\x1B", "\u0085", "\u2028"), so that a
+// name never ends a line or moves the cursor.
+std::string LineText(std::string_view iText);
+
+}  // namespace plmbatch

@@ -1,0 +1,193 @@
+// End-to-end: what plmbatch prints while it runs, how a stop request ends it, and names that are not
+// plain text. Pipes and signals are given by the POSIX shell, as a user's shell gives them.
+#include <set>
+
+#include "EndToEndFixture.h"
+
+namespace {
+
+using namespace endtoend;
+
+TEST_F(EndToEnd, FailuresGoToStandardErrorAndStayUnderQuiet) {
+  WriteFile("out/released/parts/PUMP.model", "pump v1");
+  WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document>
+    <Document>C:\src\parts\VALVE.model</Document><Document>C:\src\parts\GONE.model</Document></Input>)",
+             std::string(MappedOutput()) + "</Output>");
+  for (const bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "--quiet" : "lines");
+    fs::remove(Native("out/released/parts/VALVE.model"));
+    Outcome o = Run(RunBatch() + (quiet ? " --quiet" : ""));
+    EXPECT_EQ(o.exitCode, 1);
+    // The refusal and the failure (PUMP present, replacing off) on standard error, whatever the flags.
+    EXPECT_EQ(o.err.rfind("refused      ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("GONE.model"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("\nfailed       "), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("PUMP.model"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("written      "), std::string::npos) << o.err;
+    // Standard output: the written document unless quiet, then the summary alone.
+    const std::string summary = "3 candidates, 1 refused, 1 written, 0 not written, 1 failed\n";
+    if (quiet) {
+      EXPECT_EQ(o.out, summary);
+    } else {
+      EXPECT_EQ(o.out.rfind("written      ", 0), 0u) << o.out;
+      EXPECT_NE(o.out.find("VALVE.model -> "), std::string::npos) << o.out;
+      EXPECT_TRUE(o.out.ends_with(summary)) << o.out;
+    }
+  }
+}
+
+#if !defined(_WIN32)
+
+class LiveRun : public EndToEnd {
+ protected:
+  static constexpr int kDocuments = 2000;
+
+  // kDocuments files mapped to out/many, each holding its own name.
+  void SetUp() override {
+    EndToEnd::SetUp();
+    for (int i = 0; i < kDocuments; ++i) WriteFile("vault/src/many/" + Name(i), Name(i));
+    fs::create_directories(Native("out/many"));
+    WriteBatch(R"(<Input provider="File"><Folder include="*.model">C:\src\many</Folder></Input>)",
+               R"(<Output provider="File"><Tag name="Directory_mapping">
+                    <Value>IN=C:\src\many OUT=D:\many RES=m</Value></Tag></Output>)");
+  }
+  static std::string Name(int iIndex) { return "doc" + std::to_string(10000 + iIndex) + ".model"; }
+
+  // Runs a shell script in the test's folder; answers its exit status.
+  int Shell(const std::string& iScript) {
+    const std::string command = "cd " + Quoted(Native()) + " && { " + iScript + "; }";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The command that runs the batch with its pid in pid.txt, its exit code in rc.txt and its standard
+  // error in stderr.txt, writing on standard output (the signals are delivered as to a foreground job).
+  std::string Plmbatch(const std::string& iArguments) {
+    return "{ sh -c 'echo $$ >pid.txt; exec env --default-signal=INT,TERM \"$0\" \"$@\"' " +
+           Quoted(Program()) + " run batch.xml --no-progress " + iArguments +
+           " 2>stderr.txt </dev/null; echo $? >rc.txt; }";
+  }
+
+  std::set<std::string> NamesIn(const std::string& iFolder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(Native(iFolder))) names.insert(e.path().filename().string());
+    return names;
+  }
+};
+
+TEST_F(LiveRun, LinesReachAPipeWhileTheRunGoesOn) {
+  // The reader counts the copies when the first line comes. A run that printed at its end would have made
+  // all of them; one that prints as it goes is held by the full pipe long before.
+  ASSERT_EQ(Shell(Plmbatch("") + " | { IFS= read -r first; echo \"$first\" >first.txt; ls out/many | wc -l "
+                                 ">count.txt; cat >/dev/null; }"),
+            0);
+  EXPECT_EQ(ReadFile("rc.txt"), "0\n");
+  EXPECT_EQ(ReadFile("first.txt").rfind("written      ", 0), 0u) << ReadFile("first.txt");
+  EXPECT_LT(std::stoi(ReadFile("count.txt")), kDocuments);
+  EXPECT_EQ(NamesIn("out/many").size(), static_cast<std::size_t>(kDocuments));
+}
+
+TEST_F(LiveRun, AStopRequestEndsTheRunAfterTheDocumentBeingWritten) {
+  struct Case {
+    const char* signal;
+    int exitCode;
+  };
+  for (const Case& c : {Case{"INT", 130}, Case{"TERM", 143}}) {
+    SCOPED_TRACE(c.signal);
+    fs::remove_all(Native("out/many"));
+    fs::create_directories(Native("out/many"));
+    fs::remove(Native("report.json"));
+    // The signal comes after the first line, while the run is held by the pipe; the reader then drains it.
+    Shell(Plmbatch("--report report.json") + " | { IFS= read -r first; kill -" + c.signal +
+          " \"$(cat pid.txt)\"; cat >stdout.txt; }");
+    EXPECT_EQ(ReadFile("rc.txt"), std::to_string(c.exitCode) + "\n") << ReadFile("stderr.txt");
+    ASSERT_TRUE(Exists("report.json"));
+    const json report = json::parse(ReadFile("report.json"));
+    EXPECT_EQ(report["interrupted"], true);
+    EXPECT_EQ(report["exitCode"], c.exitCode);
+    const json& documents = report["documents"];
+    ASSERT_GT(documents.size(), 0u);
+    ASSERT_LT(documents.size(), static_cast<std::size_t>(kDocuments));
+    EXPECT_EQ(report["summary"]["written"], documents.size());
+    // Exactly the documents reported are on disk, each whole, and no temporary file is left.
+    const std::set<std::string> names = NamesIn("out/many");
+    EXPECT_EQ(names.size(), documents.size());
+    for (const std::string& name : names) {
+      EXPECT_NE(name.rfind(velos::TempPrefix(), 0), 0u) << name;
+      EXPECT_EQ(ReadFile("out/many/" + name), name);
+    }
+    EXPECT_NE(ReadFile("stdout.txt")
+                  .find("(interrupted after " + std::to_string(documents.size()) + " of " +
+                        std::to_string(kDocuments) + " documents)\n"),
+              std::string::npos)
+        << ReadFile("stdout.txt");
+  }
+}
+
+TEST_F(LiveRun, ASecondStopRequestEndsTheRunAtOnceWithNoFileHalfWritten) {
+  // Two signals of different kinds are both delivered: the first asks, the second ends the process.
+  Shell(Plmbatch("--report report.json") +
+        " | { IFS= read -r first; kill -INT \"$(cat pid.txt)\"; kill -TERM \"$(cat pid.txt)\"; cat "
+        ">/dev/null; }");
+  EXPECT_EQ(ReadFile("rc.txt"), "143\n");
+  EXPECT_FALSE(Exists("report.json"));
+  const std::set<std::string> names = NamesIn("out/many");
+  EXPECT_LT(names.size(), static_cast<std::size_t>(kDocuments));
+  for (const std::string& name : names) {
+    if (name.rfind(velos::TempPrefix(), 0) == 0) continue;  // a temporary is no target: the next run removes it
+    EXPECT_EQ(ReadFile("out/many/" + name), name);
+  }
+}
+
+TEST_F(EndToEnd, NoNameBreaksTheLinesOrTheJson) {
+  // A name of invalid UTF-8 (refused: no Windows name), and accepted names holding a line break, an escape
+  // character and markup.
+  const std::string invalid = "BAD\xFF\xFE.model", newline = "TWO\nLINES.model", escape = "ESC\x1B[2J.model";
+  for (const std::string& name : {invalid, newline, escape, std::string("A<BR>B.model")})
+    WriteFile("vault/src/odd/" + name, name);
+  fs::create_directories(Native("out/odd"));
+  WriteBatch(R"(<Input provider="File"><Folder include="*.model">C:\src\odd</Folder></Input>)",
+             "<Output provider=\"File\"><Tag name=\"Directory_mapping\">"
+             "<Value>IN=C:\\src\\odd OUT=D:\\odd RES=o</Value></Tag>"
+             "<Tag name=\"Append_string\"><Value>\xC3\x28</Value></Tag></Output>");
+  Outcome o = Run(RunBatch());
+  EXPECT_EQ(o.exitCode, 1) << o.err;
+  ASSERT_TRUE(o.report.is_object()) << o.err;
+  EXPECT_EQ(ReadFile("out/odd/" + newline), newline);
+  EXPECT_EQ(ReadFile("out/odd/" + escape), escape);
+  const json& candidates = o.report["candidates"];
+  ASSERT_EQ(candidates.size(), 4u);
+  int withBytes = 0;
+  for (const json& c : candidates) {
+    if (!c.contains("pathBytes")) continue;
+    ++withBytes;
+    EXPECT_EQ(c["verdict"], 71);
+    EXPECT_TRUE(c["pathBytes"].get<std::string>().ends_with("424144fffe2e6d6f64656c")) << c["pathBytes"];
+    EXPECT_NE(c["path"].get<std::string>().find("BAD\xEF\xBF\xBD\xEF\xBF\xBD.model"), std::string::npos);
+  }
+  EXPECT_EQ(withBytes, 1);
+  // One line each for the refusal and the three documents, the summary, and no raw control character.
+  std::size_t lines = 0;
+  for (const std::string* text : {&o.out, &o.err})
+    for (const char c : *text) {
+      lines += c == '\n';
+      EXPECT_FALSE(c != '\n' && static_cast<unsigned char>(c) < 0x20) << *text;
+    }
+  EXPECT_EQ(lines, 5u) << o.out << o.err;
+  EXPECT_NE(o.out.find("TWO\\nLINES.model -> "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("ESC\\x1B[2J.model"), std::string::npos) << o.out;
+  EXPECT_NE(o.err.find("BAD\xEF\xBF\xBD\xEF\xBF\xBD.model"), std::string::npos) << o.err;
+
+  Outcome check = Run("check " + Quoted(Native("batch.xml")) + " --json", false);
+  EXPECT_EQ(check.exitCode, 1) << check.err;
+  const json admission = json::parse(check.out);
+  EXPECT_EQ(admission["candidates"].size(), 4u);
+  Outcome tags = Run("tags " + Quoted(Native("batch.xml")) + " --json", false);
+  EXPECT_EQ(tags.exitCode, 0) << tags.err;
+  const json shown = json::parse(tags.out);
+  EXPECT_EQ(shown["output"]["tags"]["Append_string"][0], "\xEF\xBF\xBD(");
+}
+
+#endif
+
+}  // namespace
