@@ -106,7 +106,8 @@ TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
     ReliabilityTree tree(Native("trial-" + std::to_string(trial)),
                          ManyDocuments(count, seed + 7919u * trial));
     fs::create_directories(tree.Root());
-    tree.Create({});
+    // Every other trial renames its documents into flat targets.
+    tree.Create({.renamedFlat = trial % 2 == 0});
     const auto delay = std::chrono::microseconds(random() % static_cast<unsigned>(window.count() + 1));
     const std::string label =
         "trial " + std::to_string(trial) + " (killed after " + std::to_string(delay.count()) + " us): ";

@@ -109,19 +109,22 @@ TEST_P(FaultInjection, EveryCallOfTheKindFailsInTurnAndNothingIsLost) {
   struct Setting {
     Phase phase;
     bool durable;
+    bool renamedFlat;
   };
   std::vector<Setting> settings;
   for (const bool durable : {false, true}) {
     if (!durable && sweep.onlyDurable) continue;
-    settings.push_back({Phase::Plain, durable});
-    if (sweep.op == Op::Link) settings.push_back({Phase::NoExclusiveRename, durable});
+    settings.push_back({Phase::Plain, durable, false});
+    if (sweep.op == Op::Link) settings.push_back({Phase::NoExclusiveRename, durable, false});
   }
-  for (const auto& [phase, durable] : settings) {
+  // Renamed documents in flat targets, where the replaced files bear the new names.
+  settings.push_back({Phase::Plain, sweep.onlyDurable, true});
+  for (const auto& [phase, durable, renamedFlat] : settings) {
     for (int nth = 1; nth <= 400; ++nth) {
       const std::string root = Native("run-" + std::to_string(nth));
       fs::create_directories(root);
       ReliabilityTree tree(root, Documents());
-      tree.Create({.durable = durable});
+      tree.Create({.durable = durable, .renamedFlat = renamedFlat});
 
       const InProcessRun run = RunInProcess(tree.BatchPath(), {}, [&] { Arm(sweep, phase, nth); });
       // Whether the run reached the armed fault, and whether it went past the last call of the kind.
@@ -133,6 +136,7 @@ TEST_P(FaultInjection, EveryCallOfTheKindFailsInTurnAndNothingIsLost) {
       ++runs;
       injected += kindFailed;
       const std::string where = std::string(sweep.name) + (durable ? " (durable)" : "") +
+                                (renamedFlat ? " (renamed, flat)" : "") +
                                 (phase == Phase::NoExclusiveRename ? " (no exclusive rename)" : "") +
                                 " call " + std::to_string(nth) + " failing: ";
 

@@ -38,7 +38,12 @@ std::string BatchText(const ReliabilityTree::Options& iOptions) {
          "      <Value>IN=C:\\src\\parts OUT=D:\\released\\parts RES=p</Value>\n"
          "      <Value>IN=C:\\src\\drawings OUT=D:\\released\\new\\drawings RES=d</Value>\n"
          "    </Tag>\n"
-         "    <Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag>\n"
+         "    <Tag name=\"KeepFileTree\"><Value>" +
+         (iOptions.renamedFlat ? "No" : "Yes") + "</Value></Tag>\n" +
+         (iOptions.renamedFlat ? "    <Tag name=\"Rename_scope\"><Value>Yes</Value></Tag>\n"
+                                 "    <Tag name=\"Append_string_status\"><Value>Yes</Value></Tag>\n"
+                                 "    <Tag name=\"Append_string\"><Value>_REL</Value></Tag>\n"
+                               : "") +
          "    <Tag name=\"File_replace\"><Value>Yes</Value></Tag>\n"
          "    <Tag name=\"SaveBackUpData\"><Value>" +
          (iOptions.backUps ? "Yes" : "No") +
@@ -90,20 +95,28 @@ std::string ReliabilityTree::ReceivingFolder(const TreeFile& iFile) const {
   return _root + "/" + ReceivingRelative(iFile.folder);
 }
 
+std::string ReliabilityTree::TargetName(const TreeFile& iFile) const {
+  if (!_renamedFlat) return iFile.name;
+  const std::size_t dot = iFile.name.rfind('.');
+  return iFile.name.substr(0, dot) + "_REL" + (dot == std::string::npos ? "" : iFile.name.substr(dot));
+}
+
 std::string ReliabilityTree::TargetPath(const TreeFile& iFile) const {
-  return ReceivingFolder(iFile) + "/" + iFile.name;
+  return ReceivingFolder(iFile) + "/" + TargetName(iFile);
 }
 
 void ReliabilityTree::Create(const Options& iOptions) {
   _backUps = iOptions.backUps;
+  _renamedFlat = iOptions.renamedFlat;
   fs::create_directories(_root + "/out/released/parts");
+  if (_renamedFlat) fs::create_directories(_root + "/" + ReceivingRelative("drawings"));
   bool earlier = false;
   for (const TreeFile& file : _files) {
     WriteContent(_root + "/vault/src/" + file.folder + "/" + file.name, file.newContent);
     if (!file.oldContent) continue;
     WriteContent(TargetPath(file), *file.oldContent);
     if (!earlier) {
-      WriteContent(TargetPath(file) + kEarlierBackUpStamp, "an earlier release of " + file.name);
+      WriteContent(TargetPath(file) + kEarlierBackUpStamp, "an earlier release of " + TargetName(file));
       earlier = true;
     }
   }
@@ -117,7 +130,7 @@ void ReliabilityTree::RememberBackUps() {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(ReceivingFolder(file), error)) {
       const std::string name = entry.path().filename().string();
-      if (!StartsWith(name, file.name + ".DLC.")) continue;
+      if (!StartsWith(name, TargetName(file) + ".DLC.")) continue;
       struct stat st {};
       if (::lstat(entry.path().c_str(), &st) != 0) continue;
       _keptBackUps[entry.path().string()] = {ReadContent(entry.path().string()).value_or(""), st.st_ino};
@@ -153,7 +166,7 @@ std::vector<std::string> ReliabilityTree::Problems(Moment iMoment) const {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(ReceivingFolder(file), error)) {
       const std::string name = entry.path().filename().string();
-      if (!StartsWith(name, file.name + ".DLC.")) continue;
+      if (!StartsWith(name, TargetName(file) + ".DLC.")) continue;
       const std::string path = entry.path().string();
       known.insert(path);
       const std::optional<std::string> content = ReadContent(path);

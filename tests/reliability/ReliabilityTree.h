@@ -45,6 +45,9 @@ class ReliabilityTree {
   struct Options {
     bool durable = false;  // the batch attribute durable="yes"
     bool backUps = true;   // SaveBackUpData
+    // Renaming on (_REL appended to each name) in flat targets (KeepFileTree No, the folders made
+    // beforehand): the targets, and the earlier releases they replace, bear the new names.
+    bool renamedFlat = false;
   };
   // Writes the sources, the old targets, one back-up from an earlier run beside the first old target, and
   // batch.xml. Remembers the back-ups present.
@@ -55,6 +58,7 @@ class ReliabilityTree {
   std::string Root() const { return _root; }
   std::string BatchPath() const { return _root + "/batch.xml"; }
   std::string SourceId(const TreeFile& iFile) const;         // the document's id, "C:\src\<folder>\<name>"
+  std::string TargetName(const TreeFile& iFile) const;       // the name the batch writes
   std::string TargetPath(const TreeFile& iFile) const;       // native
   std::string ReceivingFolder(const TreeFile& iFile) const;  // native
   const std::vector<TreeFile>& Files() const { return _files; }
@@ -70,6 +74,7 @@ class ReliabilityTree {
   std::string _root;
   std::vector<TreeFile> _files;
   bool _backUps = true;
+  bool _renamedFlat = false;
   std::map<std::string, KeptFile> _keptBackUps;  // native path -> what it held
 };
 
