@@ -128,9 +128,12 @@ TEST_P(FaultInjection, EveryCallOfTheKindFailsInTurnAndNothingIsLost) {
 
       const InProcessRun run = RunInProcess(tree.BatchPath(), {}, [&] { Arm(sweep, phase, nth); });
       // Whether the run reached the armed fault, and whether it went past the last call of the kind.
-      const bool reached = CallCount(Counted(sweep, phase)) >= nth;
-      const bool exhausted = CallCount(Counted(sweep, phase)) < nth;
       const bool kindFailed = KindFailed(sweep, phase, nth);
+      // Without an exclusive rename, the first link fails wherever it comes: the back-up of a replaced
+      // file takes its name by a link before any rename.
+      const bool reached =
+          CallCount(Counted(sweep, phase)) >= nth || (phase == Phase::NoExclusiveRename && kindFailed);
+      const bool exhausted = CallCount(Counted(sweep, phase)) < nth;
       ClearFaults();
       ASSERT_TRUE(run.prepared) << run.error;
       ++runs;

@@ -797,7 +797,7 @@ TEST_F(SaveDocumentBackUp, IsMadeEvenWhenTheWriteStopsAtAReadOnlyFile) {
 
 TEST_F(SaveDocumentBackUp, AFailedBackUpKeepsTheFileItWasToPreserve) {
   VELDocument* document = Open("in/PUMP.model");
-  velos::testing::FailNth(Op::Rename, 2, EIO);  // the replaced file's move to its back-up name
+  velos::testing::FailNth(Op::Link, 1, EIO);  // the back-up name of the replaced file
   const Outcome outcome = Save(document, 1, Trace::On);
 
   EXPECT_EQ(outcome.result, E_FAIL);
@@ -848,7 +848,7 @@ TEST_F(SaveDocumentBackUp, ARenamedTargetIsNotReplacedWhenItsBackUpFails) {
   RenameWithAppend();
   WriteFile("out/PUMP_V2.model", "the earlier V2 release");
   VELDocument* document = Open("in/PUMP.model");
-  velos::testing::FailNth(Op::Rename, 2, EIO);  // the replaced file's move to its back-up name
+  velos::testing::FailNth(Op::Link, 2, EIO);  // after the back-up of the current name: that of the replaced file
   const Outcome outcome = Save(document, 1);
 
   EXPECT_EQ(outcome.result, E_FAIL);
@@ -972,7 +972,7 @@ TEST_F(SaveDocumentTest, TheTraceChangesNothingThatASaveDoes) {
        {{"File_replace", "Yes"}, {"SaveBackUpData", "Yes"}},
        {{"PUMP.model", "old"}},
        false,
-       [] { velos::testing::FailNth(Op::Rename, 2, EIO); }},
+       [] { velos::testing::FailNth(Op::Link, 1, EIO); }},
       {"back-up copy of the current name fails",
        {{"File_replace", "Yes"},
         {"SaveBackUpData", "Yes"},

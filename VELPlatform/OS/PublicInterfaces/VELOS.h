@@ -138,14 +138,16 @@ VEL_OS_EXPORT Status CopyFile(std::string_view srcDir, std::string_view srcName,
 
 // As CopyFile replacing the target (options.noReplace is ignored), the entry it replaces being kept in the
 // target directory under backUpName, or, when that name is taken, under the first free one of backUpName.1,
-// backUpName.2, ... (at most 9999): the replaced entry itself is moved to that name at the moment the copy
-// takes the target's name (an exchange of the two names, then a no-replace rename of the old entry), so that
-// the back-up holds exactly what was replaced, keeps its owner, mode and times, and shares no inode with a
-// live file. `keptAs` receives the back-up name given, or stays empty when nothing bore the target name at
-// the final step (the copy then took it as a new file). When the replaced entry cannot be given a back-up
-// name, the exchange is undone: the target is as it was and the call fails. Copying a file onto itself
-// changes nothing and keeps no back-up. On Windows, where no exchange exists, see RELIABILITY.md for the
-// order of the steps and what a failure between them leaves.
+// backUpName.2, ... (at most 9999): the replaced entry itself takes that name (a link), then the copy and the
+// target exchange names in one step, so that whatever bore the name at that instant is what is replaced, and
+// the temporary name left to it goes; a newcomer that took the name between the two steps gets a back-up
+// name of its own. The back-up is exactly what was replaced, keeps its owner, mode and times, and shares no
+// inode with a live file; a kill at any instant leaves the replaced file under the target name or its
+// back-up name, never only under a temporary name that a later run would remove. `keptAs` receives the
+// back-up name given, or stays empty when nothing bore the target name (the copy then took it as a new
+// file). When the back-up name cannot be given the target is left as it was and the call fails. Copying a
+// file onto itself changes nothing and keeps no back-up. On Windows, where no exchange exists, see
+// RELIABILITY.md for the order of the steps and what a failure between them leaves.
 VEL_OS_EXPORT Status CopyFileBackingUp(std::string_view srcDir, std::string_view srcName,
                                        std::string_view dstDir, std::string_view dstName,
                                        std::string_view backUpName, std::string& keptAs,

@@ -226,77 +226,35 @@ std::string BackUpCandidate(std::string_view backUpName, int number) {
   return name;
 }
 
-// Moves the entry at `from` (the replaced one) to the first free back-up name of the job; the name given goes
-// to *job.keptAs. Refuses a taken name with an exclusive rename, or, where the file system has none, with a
-// link (then the old name goes).
-Status GiveBackUpName(const std::string& from, CopyJob& job) {
+// Gives the entry at `from` a second name, the first free back-up name of the job (a link refuses a taken
+// one); the name given goes to `name` and its path to `path`. errno says why when it fails.
+bool LinkToFreeBackUpName(const std::string& from, const CopyJob& job, std::string& name, std::string& path) {
   for (int number = 0; number <= kMostNumberedBackUps; ++number) {
-    std::string name = BackUpCandidate(job.backUpName, number);
-    const std::string path = Joined(job.dstNative, name);
-    int result = sys::RenameAtNoReplace(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str());
-    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-      result = sys::LinkAt(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str());
-      if (result == 0) ::unlink(from.c_str());
-    }
-    if (result == 0) {
-      *job.keptAs = std::move(name);
-      return Status::Ok();
-    }
-    if (errno != EEXIST) {
-      return ErrnoFailure(errno, Shown(job.dstDir, name), "cannot keep the replaced file under this name");
-    }
+    name = BackUpCandidate(job.backUpName, number);
+    path = Joined(job.dstNative, name);
+    if (sys::LinkAt(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str()) == 0) return true;
+    if (errno != EEXIST) return false;
   }
-  return Failure(EEXIST, Shown(job.dstDir, job.backUpName),
-                 "cannot keep the replaced file: every back-up name of it is taken");
+  errno = EEXIST;
+  return false;
 }
 
-// Gives the complete named temporary file the target's name while the entry it replaces takes a back-up
-// name: the two names are exchanged in one step, so that the back-up is exactly what bore the name at that
-// instant, then the old entry moves from the temporary name to its back-up name. A failure to give that name
-// exchanges the two back: the target is as it was. Nothing at the target name: the copy takes it as new.
-// Where the file system cannot exchange names, the old entry gets its back-up name by a link first and the
-// copy is renamed over it (the back-up then is what bore the name at the link).
+// Gives the complete named temporary file the target's name while the entry it replaces keeps a back-up
+// name, so that at no instant is the replaced file under a name that a later run would remove:
+//   1. the entry at the target name gets its back-up name as a second name (a link);
+//   2. the copy and the target exchange names in one step: whatever bears the name at that instant is
+//      what is replaced, and it now bears the temporary name;
+//   3. that temporary name goes: the back-up name is the only one left to the replaced file.
+// Were something else to take the target name between 1 and 2, that newcomer gets a back-up name of its
+// own in 3. A kill at any instant leaves the replaced file under the target name or its back-up name.
+// Where the file system cannot exchange names, the copy is renamed over the target after 1.
 Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     seam::At(testing::Moment::BeforePlacement);
-    if (sys::RenameAtExchange(AT_FDCWD, temp.path().c_str(), AT_FDCWD, job.targetPath.c_str()) == 0) {
-      // temp.path() now names the replaced entry, and the target the copy.
-      struct stat old {};
-      Status status = Status::Ok();
-      if (sys::StatAt(AT_FDCWD, temp.path().c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
-        status = ErrnoFailure(errno, job.target, "cannot look at the replaced file");
-      } else if (S_ISDIR(old.st_mode)) {
-        status = Failure(EISDIR, job.target, "cannot put the copy in place: a directory holds the name");
-      } else {
-        status = GiveBackUpName(temp.path(), job);
-      }
-      if (status.ok()) {
-        temp.Placed();
-        return status;
-      }
-      if (sys::RenameAtExchange(AT_FDCWD, temp.path().c_str(), AT_FDCWD, job.targetPath.c_str()) != 0) {
-        // The copy keeps the name and the replaced entry its temporary one: nothing is lost, and the
-        // message says where the old file is.
-        const int error = errno;
-        const std::string left = Shown(job.dstDir, temp.path().substr(temp.path().find_last_of('/') + 1));
-        temp.Placed();
-        return ErrnoFailure(error, job.target, "was replaced, and the replaced file is left as " + left);
-      }
-      return status;
-    }
-    if (errno == ENOENT) {
-      // Nothing bears the name any more: the copy takes it only while it stays free.
-      const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
-      if (status.code != EEXIST) return status;
-      continue;
-    }
-    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
-      return ErrnoFailure(errno, job.target, "cannot put the copy in place");
-    }
-    // No exchange here: the replaced entry keeps a second name, then the copy is renamed over the first.
     struct stat old {};
     if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return ErrnoFailure(errno, job.target, "cannot look at the file to replace");
+      // Nothing bears the name: the copy takes it only while it stays free.
       const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
       if (status.code != EEXIST) return status;
       continue;
@@ -304,14 +262,19 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
     if (S_ISDIR(old.st_mode)) {
       return Failure(EISDIR, job.target, "cannot put the copy in place: a directory holds the name");
     }
-    for (int number = 0;; ++number) {
-      if (number > kMostNumberedBackUps) {
+    std::string name, path;
+    if (!LinkToFreeBackUpName(job.targetPath, job, name, path)) {
+      if (errno == ENOENT) continue;  // gone in the meantime
+      if (errno == EEXIST) {
         return Failure(EEXIST, Shown(job.dstDir, job.backUpName),
                        "cannot keep the replaced file: every back-up name of it is taken");
       }
-      std::string name = BackUpCandidate(job.backUpName, number);
-      const std::string path = Joined(job.dstNative, name);
-      if (sys::LinkAt(AT_FDCWD, job.targetPath.c_str(), AT_FDCWD, path.c_str()) == 0) {
+      return ErrnoFailure(errno, Shown(job.dstDir, name), "cannot keep the replaced file under this name");
+    }
+    if (sys::RenameAtExchange(AT_FDCWD, temp.path().c_str(), AT_FDCWD, job.targetPath.c_str()) != 0) {
+      const int error = errno;
+      if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+        // No exchange here: the copy is renamed over the target, which keeps its back-up name.
         const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/false, job.target);
         if (!status.ok()) {
           ::unlink(path.c_str());  // the target kept its file: no second name
@@ -320,10 +283,32 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
         *job.keptAs = std::move(name);
         return status;
       }
-      if (errno != EEXIST) {
-        return ErrnoFailure(errno, Shown(job.dstDir, name), "cannot keep the replaced file under this name");
-      }
+      ::unlink(path.c_str());
+      if (error == ENOENT) continue;  // the target went in the meantime
+      return ErrnoFailure(error, job.target, "cannot put the copy in place");
     }
+    // The temporary name now bears what was replaced: the linked file, whose back-up name stays, or a
+    // newcomer, which takes a back-up name of its own.
+    struct stat replaced {};
+    const bool same = sys::StatAt(AT_FDCWD, temp.path().c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      replaced.st_dev == old.st_dev && replaced.st_ino == old.st_ino;
+    if (!same) {
+      std::string newcomerName, newcomerPath;
+      if (LinkToFreeBackUpName(temp.path(), job, newcomerName, newcomerPath)) {
+        ::unlink(temp.path().c_str());
+      } else {
+        // Kept where it is, under the temporary name, which the message gives.
+        const std::string left = Shown(job.dstDir, temp.path().substr(temp.path().find_last_of('/') + 1));
+        temp.Placed();
+        return Failure(EEXIST, job.target,
+                       "was replaced by the copy; the file found there is left as " + left);
+      }
+    } else {
+      ::unlink(temp.path().c_str());
+    }
+    temp.Placed();
+    *job.keptAs = std::move(name);
+    return Status::Ok();
   }
   return Failure(EEXIST, job.target, "cannot put the copy in place: its name keeps being taken and freed");
 }

@@ -288,7 +288,7 @@ TEST_F(VELOSCopyTest, BackingUpChangesNothingWhereItCannotKeepTheReplacedEntry) 
       {"the back-up name cannot be given",
        [this] {
          MakeFile("dst/f", "old", 0644, kPast);
-         velos::testing::FailNth(velos::testing::Op::Rename, 2, EIO);  // after the exchange
+         velos::testing::FailNth(velos::testing::Op::Link, 1, EIO);  // the back-up name
        },
        "f.bak"},
   };
