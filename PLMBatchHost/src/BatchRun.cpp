@@ -4,6 +4,7 @@
 
 #include "Candidates.h"
 #include "HostPaths.h"
+#include "HostText.h"
 #include "PLMBatchFileServices.h"
 #include "PLMBatchInfraServices.h"
 #include "PLMBatchSavePlan.h"
@@ -289,7 +290,7 @@ class BatchRunner {
         for (int i = 1; i <= n.texts.Size(); ++i) record.texts.push_back(Utf8(n.texts[i]));
         _result.notifications.push_back(record);
         if (record.name == "NoObjectsRetrieved" && _result.fatal.empty())
-          _result.fatal = "none of the batch's documents could be retrieved";
+          _result.fatal = HostText("Error.NothingRetrieved");
       }
     }
     _result.hasReturnCode = _context.HasReturnCode() != 0;
@@ -332,7 +333,7 @@ class BatchRunner {
     }
     const velos::Status status = velos::SyncDirectories({folders.begin(), folders.end()});
     if (!status.ok() && _result.fatal.empty()) {
-      _result.fatal = "the copies are in place but could not be synced to the disk: " + status.message;
+      _result.fatal = HostText("Error.NotSynced", {status.message});
     }
   }
 

@@ -29,6 +29,11 @@ std::string LanguageFromEnvironment() {
   return "en";
 }
 
+void ChooseLanguage(const std::string& iLanguage) {
+  VELCatalogs::LoadDirectory(ExecutableFolder() + "/../share/plmbatch/catalogs");
+  VELCatalogs::SetLanguage(iLanguage.empty() ? LanguageFromEnvironment() : iLanguage);
+}
+
 bool SetUpHost(const BatchFile& iBatch, const HostOptions& iOptions, std::string& oError) {
   for (const DriveEntry& drive : iBatch.drives) {
     std::string root;
@@ -49,8 +54,7 @@ bool SetUpHost(const BatchFile& iBatch, const HostOptions& iOptions, std::string
   PLMBatchInfraServices::SetDurableCopies(iOptions.durable || iBatch.durable);
 
   const std::string home = ExecutableFolder();
-  VELCatalogs::LoadDirectory(home + "/../share/plmbatch/catalogs");
-  VELCatalogs::SetLanguage(iOptions.language.empty() ? LanguageFromEnvironment() : iOptions.language);
+  ChooseLanguage(iOptions.language);
 
   if (iOptions.trace) {
     if (iOptions.traceFile.empty()) {

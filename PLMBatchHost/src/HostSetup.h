@@ -24,6 +24,10 @@ struct HostOptions {
 // The language that LC_ALL, LC_MESSAGES or LANG names: "fr" for fr_*, else "en".
 std::string LanguageFromEnvironment();
 
+// Loads the catalog files installed beside the program and sets the language of every message: iLanguage,
+// or the environment's when it is empty.
+void ChooseLanguage(const std::string& iLanguage);
+
 // Applies the options and the batch file's drives and document types, loads the catalogs and the
 // modules. False with oError on a fatal problem (a drive root that cannot be used, a module folder or
 // module that cannot be loaded, a trace file that cannot be opened).

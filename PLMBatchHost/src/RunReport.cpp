@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "HostPaths.h"
+#include "HostText.h"
 #include "ShownText.h"
 
 namespace plmbatch {
@@ -16,8 +17,7 @@ std::string OneLine(std::string iText) {
 }
 
 std::string Reason(const DocumentResult& iDoc) {
-  if (!iDoc.opened)
-    return OneLine(iDoc.openReport.empty() ? "the document could not be opened" : iDoc.openReport);
+  if (!iDoc.opened) return OneLine(iDoc.openReport.empty() ? HostText("Reason.NotOpened") : iDoc.openReport);
   std::string reason;
   for (const MessageRecord& m : iDoc.messages) {
     if (m.number == -104) continue;
@@ -26,7 +26,7 @@ std::string Reason(const DocumentResult& iDoc) {
   if (reason.empty()) reason = OneLine(iDoc.saveReport);
   if (!iDoc.copyFailure.empty()) reason += " (" + OneLine(iDoc.copyFailure) + ")";
   if (reason.empty() && FAILED(iDoc.saveResult))
-    reason = "the provider answered " + HresultText(iDoc.saveResult);
+    reason = HostText("Reason.ProviderAnswered", {HresultText(iDoc.saveResult)});
   return reason;
 }
 
@@ -52,40 +52,43 @@ std::string HresultText(HRESULT iResult) {
 }
 
 OutputLine RefusedLine(const CandidateResult& iCandidate) {
-  return {"refused      " + LineText(iCandidate.display) + ": " + OneLine(iCandidate.reason) + "\n", true};
+  return {VerdictColumn("Verdict.Refused") + LineText(iCandidate.display) + ": " +
+              OneLine(iCandidate.reason) + "\n",
+          true};
 }
 
 void PrintAdmission(const RunResult& iResult, std::ostream& oOut) {
   for (const CandidateResult& c : iResult.candidates)
-    oOut << (c.verdict == 0 ? "accepted     " + LineText(c.display) + "\n" : RefusedLine(c).text);
+    oOut << (c.verdict == 0 ? VerdictColumn("Verdict.Accepted") + LineText(c.display) + "\n"
+                            : RefusedLine(c).text);
 }
 
 OutputLine DocumentLine(const DocumentResult& iDocument, bool iDryRun) {
   const std::string shown = LineText(iDocument.display);
   switch (iDocument.opened ? iDocument.outcome : SaveOutcome::Failed) {
     case SaveOutcome::Written:
-      return {(iDryRun ? "would write  " : "written      ") + shown + " -> " +
+      return {VerdictColumn(iDryRun ? "Verdict.WouldWrite" : "Verdict.Written") + shown + " -> " +
                   LineText(ForDisplay(iDocument.target.value_or(""))) + "\n",
               false};
     case SaveOutcome::NotWritten:
-      return {"not written  " + shown + ": " + Reason(iDocument) + "\n", false};
+      return {VerdictColumn("Verdict.NotWritten") + shown + ": " + Reason(iDocument) + "\n", false};
     case SaveOutcome::Failed:
-      return {"failed       " + shown + ": " + Reason(iDocument) + "\n", true};
+      return {VerdictColumn("Verdict.Failed") + shown + ": " + Reason(iDocument) + "\n", true};
     case SaveOutcome::NotAttempted:
       break;
   }
-  return {"opened       " + shown + "\n", false};
+  return {VerdictColumn("Verdict.Opened") + shown + "\n", false};
 }
 
 std::string SummaryLine(const RunResult& iResult) {
   const RunSummary& s = iResult.summary;
-  std::string line = (iResult.dryRun ? "Dry run: " : "") + std::to_string(s.candidates) + " candidates, " +
-                     std::to_string(s.refused) + " refused, " + std::to_string(s.written) +
-                     (iResult.dryRun ? " to write, " : " written, ") + std::to_string(s.notWritten) +
-                     " not written, " + std::to_string(s.failed) + " failed";
+  std::string line =
+      HostText(iResult.dryRun ? "Summary.DryRun" : "Summary",
+               {std::to_string(s.candidates), std::to_string(s.refused), std::to_string(s.written),
+                std::to_string(s.notWritten), std::to_string(s.failed)});
   if (iResult.interrupted)
-    line += " (interrupted after " + std::to_string(iResult.documents.size()) + " of " +
-            std::to_string(iResult.selected) + " documents)";
+    line += " " + HostText("Summary.Interrupted",
+                           {std::to_string(iResult.documents.size()), std::to_string(iResult.selected)});
   return line + "\n";
 }
 

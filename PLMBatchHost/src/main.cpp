@@ -1,4 +1,5 @@
 // plmbatch: runs batches of the product-data batch framework.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 
@@ -7,9 +8,11 @@
 #include "BatchFile.h"
 #include "BatchRun.h"
 #include "HostSetup.h"
+#include "HostText.h"
 #include "Progress.h"
 #include "RunOutput.h"
 #include "RunReport.h"
+#include "Suggestion.h"
 #include "VELOS.h"
 
 namespace {
@@ -27,7 +30,7 @@ bool ParseVariables(const std::vector<std::string>& iWritten, plmbatch::HostOpti
   for (const std::string& item : iWritten) {
     const std::size_t equals = item.find('=');
     if (equals == std::string::npos || equals == 0) {
-      std::cerr << "plmbatch: --var needs NAME=VALUE, not \"" << item << "\"\n";
+      std::cerr << "plmbatch: " << plmbatch::HostText("Error.Variable", {item}) << "\n";
       return false;
     }
     oOptions.variables.emplace_back(item.substr(0, equals), item.substr(equals + 1));
@@ -51,16 +54,47 @@ bool WriteJsonFile(const std::string& iPath, const nlohmann::ordered_json& iJson
   std::ofstream out(iPath, std::ios::binary | std::ios::trunc);
   out << plmbatch::JsonText(iJson) << "\n";
   out.close();
-  if (!out) std::cerr << "plmbatch: " << iPath << ": cannot write the report\n";
+  if (!out) std::cerr << "plmbatch: " << plmbatch::HostText("Error.Report", {iPath}) << "\n";
   return static_cast<bool>(out);
 }
 
 void AddCommon(CLI::App& iCommand, CommonArguments& ioArgs) {
-  iCommand.add_option("batch", ioArgs.batchFile, "The batch file (XML)")->required();
-  iCommand.add_option("--var", ioArgs.variables, "Set a batch variable (NAME=VALUE), over the batch file's");
-  iCommand.add_option("--module-path", ioArgs.options.modulePaths, "Also load the provider modules of DIR");
-  iCommand.add_option("--lang", ioArgs.options.language, "Language of the messages")
+  using plmbatch::HostText;
+  iCommand.set_help_flag("-h,--help", HostText("Help.Help"));
+  iCommand.add_option("batch", ioArgs.batchFile, HostText("Help.Batch"))->required();
+  iCommand.add_option("--var", ioArgs.variables, HostText("Help.Var"));
+  iCommand.add_option("--module-path", ioArgs.options.modulePaths, HostText("Help.ModulePath"));
+  iCommand.add_option("--lang", ioArgs.options.language, HostText("Help.Lang"))
       ->check(CLI::IsMember({"en", "fr"}));
+}
+
+// The language of the messages before the command line is parsed, so that help and errors speak it too.
+std::string LanguageArgument(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--lang" && i + 1 < argc) return argv[i + 1];
+    if (argument.rfind("--lang=", 0) == 0) return argument.substr(7);
+  }
+  return "";
+}
+
+// A first argument that names no command is told with the command it most likely means; answers false then.
+bool CommandKnown(int argc, char** argv) {
+  const std::vector<std::string> commands = {"run", "check", "tags"};
+  if (argc < 2) {
+    std::cerr << "plmbatch: " << plmbatch::HostText("Error.NoCommand") << "\n";
+    return false;
+  }
+  const std::string first = argv[1];
+  if (first.empty() || first[0] == '-' ||
+      std::find(commands.begin(), commands.end(), first) != commands.end())
+    return true;
+  const std::string guess = plmbatch::ClosestName(first, commands);
+  std::cerr << "plmbatch: "
+            << (guess.empty() ? plmbatch::HostText("Error.UnknownCommandNoGuess", {first})
+                              : plmbatch::HostText("Error.UnknownCommand", {first, guess}))
+            << "\n";
+  return false;
 }
 
 // The run's lines as they happen, the progress line, and the stop requests asked between documents.
@@ -83,8 +117,18 @@ plmbatch::RunEvents LiveEvents(plmbatch::RunOutput& ioOutput, plmbatch::Progress
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"plmbatch: runs batches that copy product-data documents with the File provider"};
-  app.set_version_flag("--version", "plmbatch 0.1.0");
+  using plmbatch::HostText;
+  plmbatch::ChooseLanguage(LanguageArgument(argc, argv));
+  if (!CommandKnown(argc, argv)) return kExitUsage;
+  CLI::App app{HostText("Help.Program")};
+  // CLI11's own words that its help shows, and the catalog keys of their translations.
+  const std::pair<const char*, const char*> labels[] = {{"Usage", "Help.Usage"},
+                                                        {"OPTIONS", "Help.Options"},
+                                                        {"Positionals", "Help.Positionals"},
+                                                        {"REQUIRED", "Help.Required"}};
+  for (const auto& [label, key] : labels) app.get_formatter()->label(label, HostText(key));
+  app.set_help_flag("-h,--help", HostText("Help.Help"));
+  app.set_version_flag("--version", "plmbatch 0.1.0", HostText("Help.Version"));
   app.require_subcommand(1);
 
   CommonArguments run, check, tags;
@@ -92,27 +136,23 @@ int main(int argc, char** argv) {
        tagsJson = false;
   std::string reportFile, traceFile;
 
-  CLI::App* runCommand = app.add_subcommand("run", "Run a batch: admit, select, open and save its documents");
+  CLI::App* runCommand = app.add_subcommand("run", HostText("Help.Run"));
   AddCommon(*runCommand, run);
-  runCommand->add_flag("--dry-run", dryRun, "Read the real disk but create, copy and back up nothing");
-  runCommand->add_option("--report", reportFile, "Write the JSON report to FILE");
-  runCommand->add_option("--trace", traceFile, "Write the batch trace to standard error, or to FILE")
-      ->expected(0, 1)
-      ->default_str("");
-  runCommand->add_flag("--durable", durable,
-                       "Sync each copy before it takes its name, and the names before the report");
-  runCommand->add_flag("--quiet", quiet, "Print the summary line only");
-  runCommand->add_flag("--no-progress", noProgress, "Never show the progress line");
+  runCommand->add_flag("--dry-run", dryRun, HostText("Help.DryRun"));
+  runCommand->add_option("--report", reportFile, HostText("Help.Report"));
+  runCommand->add_option("--trace", traceFile, HostText("Help.Trace"))->expected(0, 1)->default_str("");
+  runCommand->add_flag("--durable", durable, HostText("Help.Durable"));
+  runCommand->add_flag("--quiet", quiet, HostText("Help.Quiet"));
+  runCommand->add_flag("--no-progress", noProgress, HostText("Help.NoProgress"));
 
-  CLI::App* checkCommand =
-      app.add_subcommand("check", "Admit the input candidates only, and show the verdicts");
+  CLI::App* checkCommand = app.add_subcommand("check", HostText("Help.Check"));
   AddCommon(*checkCommand, check);
-  checkCommand->add_flag("--json", checkJson, "Print the input part of the run report as JSON");
+  checkCommand->add_flag("--json", checkJson, HostText("Help.CheckJson"));
 
-  CLI::App* tagsCommand =
-      app.add_subcommand("tags", "Show each provider's tags after the batch file was applied");
+  CLI::App* tagsCommand = app.add_subcommand("tags", HostText("Help.Tags"));
   AddCommon(*tagsCommand, tags);
-  tagsCommand->add_flag("--json", tagsJson, "Print the tags as JSON");
+  tagsCommand->add_flag("--json", tagsJson, HostText("Help.TagsJson"));
+  for (CLI::App* command : {runCommand, checkCommand, tagsCommand}) command->group(HostText("Help.Commands"));
 
   try {
     app.parse(argc, argv);

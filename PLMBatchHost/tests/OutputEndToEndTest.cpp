@@ -36,6 +36,47 @@ TEST_F(EndToEnd, FailuresGoToStandardErrorAndStayUnderQuiet) {
   }
 }
 
+TEST_F(EndToEnd, TheHostSpeaksTheLanguageOfTheBatch) {
+  WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document>
+    <Document>C:\src\parts\GONE.model</Document></Input>)",
+             std::string(MappedOutput()) + "</Output>");
+  Outcome french = Run(RunBatch() + " --lang fr");
+  EXPECT_EQ(french.exitCode, 1) << french.err;
+  EXPECT_EQ(french.out.rfind("écrit        ", 0), 0u) << french.out;
+  EXPECT_NE(french.out.find("\n2 candidats, 1 refusés, 1 écrits, 0 non écrits, 0 en échec\n"),
+            std::string::npos)
+      << french.out;
+  EXPECT_EQ(french.err.rfind("refusé       ", 0), 0u) << french.err;
+  EXPECT_NE(french.err.find("est introuvable"), std::string::npos) << french.err;
+
+  Outcome dry = Run(RunBatch() + " --lang fr --dry-run");
+  EXPECT_NE(dry.out.find("Essai à blanc : 2 candidats"), std::string::npos) << dry.out;
+  Outcome variable = Run(RunBatch() + " --lang=fr --var NOVALUE", false);
+  EXPECT_EQ(variable.exitCode, 2);
+  EXPECT_NE(variable.err.find("--var attend NOM=VALEUR, pas « NOVALUE »"), std::string::npos) << variable.err;
+  Outcome help = Run("run --help --lang fr", false);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Écrire le rapport JSON dans FILE"), std::string::npos) << help.out;
+}
+
+TEST_F(EndToEnd, AnUnknownCommandIsToldWithTheOneMeant) {
+  struct Case {
+    std::string arguments, message;
+  };
+  const Case cases[] = {
+      {"runn " + Quoted(Native("batch.xml")), "plmbatch: unknown command \"runn\"; did you mean \"run\"?\n"},
+      {"chek --lang fr", "plmbatch: commande inconnue « chek » ; vouliez-vous dire « check » ?\n"},
+      {"deploy", "plmbatch: unknown command \"deploy\"; the commands are run, check and tags\n"},
+      {"", "plmbatch: a command is required: run, check or tags (plmbatch --help tells more)\n"},
+  };
+  for (const Case& c : cases) {
+    Outcome o = Run(c.arguments, false);
+    EXPECT_EQ(o.exitCode, 64) << c.arguments;
+    EXPECT_EQ(o.err, c.message) << c.arguments;
+    EXPECT_EQ(o.out, "") << c.arguments;
+  }
+}
+
 #if !defined(_WIN32)
 
 class LiveRun : public EndToEnd {
@@ -134,7 +175,8 @@ TEST_F(LiveRun, ASecondStopRequestEndsTheRunAtOnceWithNoFileHalfWritten) {
   const std::set<std::string> names = NamesIn("out/many");
   EXPECT_LT(names.size(), static_cast<std::size_t>(kDocuments));
   for (const std::string& name : names) {
-    if (name.rfind(velos::TempPrefix(), 0) == 0) continue;  // a temporary is no target: the next run removes it
+    if (name.rfind(velos::TempPrefix(), 0) == 0)
+      continue;  // a temporary is no target: the next run removes it
     EXPECT_EQ(ReadFile("out/many/" + name), name);
   }
 }

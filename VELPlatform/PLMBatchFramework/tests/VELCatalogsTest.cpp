@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -22,9 +24,11 @@ const char* const kKeys[] = {"Fatal_PLMBATCH_NoObjectsRetrieved.LongHelp1",
                              "Warning_PLMBATCH_ObjectsNotRetrieved.LongHelp1",
                              "Warning_PLMBATCH_ObjectsNotRetrieved.ObjectXMLIdentifier"};
 const char* const kLabel = "Warning_PLMBATCH_ObjectsNotRetrieved.ObjectXMLIdentifier";
+const char* const kHostCatalog = "PLMBatchHost";  // the texts of the plmbatch program, all by key
 
-std::string CatalogFile(const std::string& iFolder, const std::string& iLanguage) {
-  return iFolder + "/" + iLanguage + "/" + kCatalog + ".cat";
+std::string CatalogFile(const std::string& iFolder, const std::string& iLanguage,
+                        const std::string& iCatalog = kCatalog) {
+  return iFolder + "/" + iLanguage + "/" + iCatalog + ".cat";
 }
 
 // The left-hand sides of a catalog file and their raw right-hand sides, read plainly.
@@ -81,35 +85,60 @@ TEST(VELCatalogFiles, EveryMessageInEveryLanguage) {
   }
 }
 
+// The parameters a text takes: the numbers N of its /pN.
+std::set<int> Parameters(const std::string& iText) {
+  std::set<int> numbers;
+  for (std::size_t at = iText.find("/p"); at != std::string::npos; at = iText.find("/p", at + 1))
+    if (at + 2 < iText.size() && std::isdigit(static_cast<unsigned char>(iText[at + 2])))
+      numbers.insert(std::atoi(iText.c_str() + at + 2));
+  return numbers;
+}
+
+TEST(VELCatalogFiles, TheHostTextsAreInEveryLanguageWithTheSameParameters) {
+  const auto english = RawEntries(CatalogFile(PLMBATCH_CATALOG_SOURCE_DIR, "en", kHostCatalog));
+  const auto french = RawEntries(CatalogFile(PLMBATCH_CATALOG_SOURCE_DIR, "fr", kHostCatalog));
+  EXPECT_GT(english.size(), 20u);
+  EXPECT_EQ(french.size(), english.size());
+  for (const auto& [key, text] : english) {
+    const auto found = french.find(key);
+    ASSERT_NE(found, french.end()) << key;
+    EXPECT_EQ(Parameters(found->second), Parameters(text)) << key;
+  }
+}
+
 bool IsNumber(const std::string& iKey, int& oNumber) {
   return static_cast<bool>(std::istringstream(iKey) >> oNumber) && std::to_string(oNumber) == iKey;
 }
 
-std::string Rendered(const std::string& iKey) {
+std::string Rendered(const std::string& iKey, const char* iCatalog) {
   const VELUnicodeString parameter("P");
   int number = 0;
   return (IsNumber(iKey, number) ? read_errmsg(number, 1, &parameter)
-                                 : read_catalog(iKey.c_str(), kCatalog, &parameter, 1))
+                                 : read_catalog(iKey.c_str(), iCatalog, &parameter, 1))
       .ToUtf8();
 }
 
-// Exits with 0 when every text of the en file renders the same from the compiled-in table and from the
+// Exits with 0 when every text of the en files renders the same from the compiled-in table and from the
 // loaded file.
 [[noreturn]] void CompareCompiledInWithEnFile() {
-  std::map<std::string, std::string> compiled;
-  for (const auto& entry : RawEntries(CatalogFile(PLMBATCH_CATALOG_SOURCE_DIR, "en"))) {
-    int number = 0;
-    if (!IsNumber(entry.first, number) && !VELCatalogs::HasKey(entry.first.c_str(), kCatalog)) {
-      std::cerr << "not compiled in: " << entry.first;
-      std::exit(1);
+  const char* const catalogs[] = {kCatalog, kHostCatalog};
+  std::map<std::pair<std::string, std::string>, std::string> compiled;
+  for (const char* catalog : catalogs) {
+    for (const auto& entry : RawEntries(CatalogFile(PLMBATCH_CATALOG_SOURCE_DIR, "en", catalog))) {
+      int number = 0;
+      if (!IsNumber(entry.first, number) && !VELCatalogs::HasKey(entry.first.c_str(), catalog)) {
+        std::cerr << "not compiled in: " << entry.first;
+        std::exit(1);
+      }
+      compiled[{catalog, entry.first}] = Rendered(entry.first, catalog);
     }
-    compiled[entry.first] = Rendered(entry.first);
   }
-  if (VELCatalogs::LoadDirectory(PLMBATCH_CATALOG_SOURCE_DIR) != 2) std::exit(2);
-  for (const auto& entry : compiled) {
-    if (Rendered(entry.first) != entry.second) {
-      std::cerr << entry.first << ": compiled \"" << entry.second << "\", file \"" << Rendered(entry.first)
-                << "\"";
+  if (VELCatalogs::LoadDirectory(PLMBATCH_CATALOG_SOURCE_DIR) != 2 * static_cast<int>(std::size(catalogs)))
+    std::exit(2);
+  for (const auto& [where, text] : compiled) {
+    const std::string file = Rendered(where.second, where.first.c_str());
+    if (file != text) {
+      std::cerr << where.second << ": compiled \"" << text << "\", file \"" << file << "\"";
       std::exit(3);
     }
   }
@@ -154,7 +183,8 @@ TEST_F(VELCatalogsTest, TemplatesWithSeveralParameters) {
 }
 
 TEST_F(VELCatalogsTest, LanguageSwitchAndFallBack) {
-  EXPECT_EQ(VELCatalogs::LoadDirectory(PLMBATCH_CATALOG_BUILD_DIR), 2);  // the copies beside the programs
+  EXPECT_EQ(VELCatalogs::LoadDirectory(PLMBATCH_CATALOG_BUILD_DIR),
+            4);  // the copies beside the programs: two catalogs in two languages
   WriteCatalog("en", "Test.OnlyEnglish = only in English\n");
   ASSERT_EQ(VELCatalogs::LoadDirectory(Native()), 1);
 
