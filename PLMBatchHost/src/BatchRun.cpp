@@ -9,6 +9,7 @@
 #include "PLMBatchInfraServices.h"
 #include "PLMBatchSavePlan.h"
 #include "Providers.h"
+#include "SaveStory.h"
 #include "VELBatchContext.h"
 #include "VELCatalogs.h"
 #include "VELDocument.h"
@@ -45,11 +46,10 @@ std::string ProviderFormOf(const std::string& iValue, const BatchFile& iBatch) {
 
 // The IN and OUT directories of a mapping line, each in the provider's form.
 std::string MappingLineFor(const std::string& iLine, const BatchFile& iBatch) {
-  const std::size_t out = iLine.find(" OUT="), res = iLine.find(" RES=");
-  if (iLine.rfind("IN=", 0) != 0 || out == std::string::npos || res == std::string::npos || res < out)
-    return iLine;
-  return "IN=" + ProviderFormOf(iLine.substr(3, out - 3), iBatch) +
-         " OUT=" + ProviderFormOf(iLine.substr(out + 5, res - out - 5), iBatch) + iLine.substr(res);
+  MappingFolders folders;
+  if (!SplitMappingLine(iLine, folders)) return iLine;
+  return "IN=" + ProviderFormOf(folders.in, iBatch) + " OUT=" + ProviderFormOf(folders.out, iBatch) +
+         iLine.substr(iLine.find(" RES="));
 }
 
 // The folders the output side writes into: each mapping line's OUT, the default target folder and the
@@ -60,10 +60,8 @@ std::vector<std::string> ReceivingDirectories(const BatchFile& iBatch, const VEL
     for (const std::string& written : tag.values) {
       if (tag.name == "Default_TargetDir") folders.push_back(ProviderFormOf(written, iBatch));
       if (tag.name != "Directory_mapping") continue;
-      const std::string line = MappingLineFor(written, iBatch);
-      const std::size_t out = line.find(" OUT="), res = line.find(" RES=");
-      if (out != std::string::npos && res != std::string::npos && res > out)
-        folders.push_back(line.substr(out + 5, res - out - 5));
+      MappingFolders line;
+      if (SplitMappingLine(MappingLineFor(written, iBatch), line)) folders.push_back(line.out);
     }
   }
   for (const char* key : {"\\ PLMBATCH \\", "\\ DEFAULT \\"})
@@ -119,6 +117,12 @@ std::optional<std::string> TargetOf(const std::vector<MessageRecord>& iMessages)
     if (m.number == -104 || m.number == -81 || m.number == 74 || m.number == 79 || m.number == 81)
       target = m.parameter;
   return target;
+}
+
+// The first value of one of a provider's tags is "Yes".
+bool TagIsYes(ProviderHandle& iProvider, const char* iTag) {
+  const VELListValVELUnicodeString values = iProvider->GetParameterValue(iTag, nullptr);
+  return values.Size() > 0 && values[1] == "Yes";
 }
 
 // The host opens a document itself when the input provider refuses to (the batch writes with "File"):
@@ -254,8 +258,15 @@ class BatchRunner {
       _output->SetParameterValue("File_ActivateSaveOptions", yes, nullptr);
     }
     ApplyTags(_output, _batch.output.tags, _batch);
-    const VELListValVELUnicodeString backUps = _output->GetParameterValue("SaveBackUpData", nullptr);
-    _hostBackUps = backUps.Size() > 0 && backUps[1].Compare("Yes") == 2;
+    _hostBackUps = TagIsYes(_output, "SaveBackUpData");
+    const VELListValVELUnicodeString lines = _output->GetParameterValue("Directory_mapping", nullptr);
+    for (int i = 1; i <= lines.Size(); ++i) {
+      VELUnicodeString line = lines[i];
+      PLMBatchInfraServices::DecodeValueFromXML(line);
+      MappingFolders folders;
+      SplitMappingLine(Utf8(line), folders);
+      _mapping.push_back(folders);  // an empty entry for a line that does not split keeps the positions
+    }
     _output->SetProviderUI();
     RemoveStaleTemporaries(_batch, _context);
 
@@ -270,10 +281,18 @@ class BatchRunner {
       if (_result.documents.Opened(at)) {
         DocumentResult doc = _result.documents.WithoutDisplay(at);
         VELCatalogs::TakeRendered();
+        PLMBatchInfraServices::TakeBackUps();
         if (_batch.output.save == SaveMode::Host) {
           SaveByHost(doc, _documents[at]);
         } else {
           SaveByProvider(doc, _documents[at]);
+          ReadMappingOf(doc, _mapping);
+        }
+        const VELListValVELUnicodeString backUps = PLMBatchInfraServices::TakeBackUps();
+        for (int b = 1; b <= backUps.Size(); ++b) doc.backUps.push_back(Utf8(backUps[b]));
+        if (doc.target) {
+          doc.conflict = _targetsWritten.count(*doc.target) > 0;
+          if (doc.outcome == SaveOutcome::Written) _targetsWritten.insert(*doc.target);
         }
         _result.documents.Update(at, doc);
       }
@@ -300,6 +319,18 @@ class BatchRunner {
   }
 
  private:
+  // The output side's rules for a non-modified document, for the documents the host saves: written only when
+  // the tags ask for it, and into its own folder (the default target) only when they ask for that too.
+  bool WritesNonModifiedInto(const VELUnicodeString& iSourceDir) {
+    if (!TagIsYes(_output, "File_Save_nonmodified_Doc")) return false;
+    const VELListValVELUnicodeString given = _output->GetParameterValue("Default_TargetDir", nullptr);
+    const VELUnicodeString targetDir = given.Size() > 0 && given[1].IsEmpty() == 0
+                                           ? given[1]
+                                           : _context.GetMappingDirectory("\\ DEFAULT \\");
+    return targetDir != iSourceDir || TagIsYes(_output, "KeepAtSameLocation") ||
+           TagIsYes(_output, "File_Rename_nonmodified_Doc");
+  }
+
   // True once the caller asked the run to stop (and from then on).
   bool StopRequested() {
     if (!_result.interrupted && _events.stopRequested && _events.stopRequested()) _result.interrupted = true;
@@ -359,21 +390,32 @@ class BatchRunner {
     ioDoc.saveAttempted = true;
     VELUnicodeString source = Unicode(ioDoc.id), sourceDir, sourceName;
     VELSplitPath(&source, &sourceDir, &sourceName);
+    VELUnicodeString report;
+    if (!ioDoc.modified && !WritesNonModifiedInto(sourceDir)) {
+      // As the provider's own save: reported, not written, and the document stays locked.
+      report.Append(read_errmsg(PLMBatchSaveMessage::kNotWritten, 1, &source));
+      ioDoc.outcome = SaveOutcome::NotWritten;
+      ioDoc.saveReport = Utf8(report);
+      ioDoc.messages = TakeMessages();
+      return;
+    }
     VELUnicodeString target = sourceName;
     short replace = 0, backUp = 0, status = 0;
     ioDoc.saveResult = _output->ApplyInternalOption(target, replace, backUp, status);
-    ioDoc.saveCode = status;
-    VELUnicodeString report;
+    // The code is the number of the message that says why the document was not written, as the provider's.
     auto fail = [&](int iNumber, const VELUnicodeString& iParameter) {
       report.Append(read_errmsg(iNumber, 1, &iParameter));
       ioDoc.outcome = SaveOutcome::Failed;
+      ioDoc.saveCode = iNumber;
     };
     if (status == 3 || status == 4) {
       ioDoc.outcome = SaveOutcome::Failed;
+      ioDoc.saveCode = PLMBatchSaveMessage::kCopyFailed;
       report =
-          status == 3 ? "The save options are not activated.\n" : "The target folder cannot be written.\n";
+          Unicode(HostText(status == 3 ? "Reason.SaveOptionsOff" : "Reason.TargetFolderNotWritable") + "\n");
     } else if (status == 6) {
-      fail(79, target);  // the back-up failed: never replace the file it was to keep
+      fail(PLMBatchSaveMessage::kCopyFailed,
+           target);  // the back-up failed: never replace the file it was to keep
     } else {
       ioDoc.target = Utf8(target);
       VELUnicodeString targetDir, targetName;
@@ -429,7 +471,9 @@ class BatchRunner {
   VELListValVELUnicodeString _accepted;
   std::vector<bool> _acceptedModified;  // each accepted path's flag, by its position in _accepted
   std::vector<VELBaseUnknown_var> _documents;
-  bool _hostBackUps = false;  // the output provider's "SaveBackUpData" is Yes, for host saves
+  bool _hostBackUps = false;             // the output provider's "SaveBackUpData" is Yes, for host saves
+  std::vector<MappingFolders> _mapping;  // the output provider's Directory_mapping lines, in order
+  std::set<std::string> _targetsWritten;
 };
 
 void Summarise(RunResult& ioResult) {
@@ -446,8 +490,11 @@ void Summarise(RunResult& ioResult) {
     s.written += outcome == SaveOutcome::Written;
     s.notWritten += outcome == SaveOutcome::NotWritten;
     s.failed += outcome == SaveOutcome::Failed;
+    s.conflicts += ioResult.documents.Conflict(i);
   }
-  ioResult.exitCode = !ioResult.fatal.empty() ? 2 : (s.refused > 0 || s.failed > 0) ? 1 : 0;
+  ioResult.exitCode = !ioResult.fatal.empty()                              ? 2
+                      : (s.refused > 0 || s.failed > 0 || s.conflicts > 0) ? 1
+                                                                           : 0;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "HostPaths.h"
 #include "HostText.h"
+#include "PLMBatchSavePlan.h"
 #include "ShownText.h"
 
 namespace plmbatch {
@@ -63,17 +64,60 @@ void PrintAdmission(const RunResult& iResult, std::ostream& oOut) {
                             : RefusedLine(c).text);
 }
 
+namespace {
+
+// What a line adds after a document's target: the back-ups its save made, and a fallback.
+std::string Notes(const DocumentResult& iDocument) {
+  std::string notes;
+  if (!iDocument.backUps.empty()) {
+    std::string names;
+    for (const std::string& backUp : iDocument.backUps)
+      names += (names.empty() ? "" : ", ") + LineText(backUp.substr(backUp.find_last_of('\\') + 1));
+    notes += " (" + HostText("Note.BackUp", {names}) + ")";
+  }
+  if (iDocument.fallback) notes += " (" + HostText("Note.Fallback") + ")";
+  return notes;
+}
+
+// The report's word for what the save did.
+const char* StatusOf(const DocumentResult& iDocument) {
+  if (!iDocument.opened) return "failed";
+  switch (iDocument.outcome) {
+    case SaveOutcome::Written:
+      for (const MessageRecord& m : iDocument.messages)
+        if (m.number == PLMBatchSaveMessage::kReplacing) return "replaced";
+      return "written";
+    case SaveOutcome::Failed:
+      return "failed";
+    case SaveOutcome::NotWritten:
+    case SaveOutcome::NotAttempted:
+      break;
+  }
+  return "notWritten";
+}
+
+}  // namespace
+
 OutputLine DocumentLine(const DocumentResult& iDocument, bool iDryRun) {
   const std::string shown = LineText(iDocument.display);
+  const std::string target = LineText(ForDisplay(iDocument.target.value_or("")));
+  if (iDocument.conflict)
+    return {VerdictColumn("Verdict.Conflict") + shown + " -> " + target + ": " + HostText("Reason.Conflict") +
+                Notes(iDocument) + "\n",
+            true};
   switch (iDocument.opened ? iDocument.outcome : SaveOutcome::Failed) {
-    case SaveOutcome::Written:
-      return {VerdictColumn(iDryRun ? "Verdict.WouldWrite" : "Verdict.Written") + shown + " -> " +
-                  LineText(ForDisplay(iDocument.target.value_or(""))) + "\n",
-              false};
+    case SaveOutcome::Written: {
+      const bool replaced = std::string(StatusOf(iDocument)) == "replaced";
+      const char* verdict = iDryRun    ? (replaced ? "Verdict.WouldReplace" : "Verdict.WouldWrite")
+                            : replaced ? "Verdict.Replaced"
+                                       : "Verdict.Written";
+      return {VerdictColumn(verdict) + shown + " -> " + target + Notes(iDocument) + "\n", false};
+    }
     case SaveOutcome::NotWritten:
       return {VerdictColumn("Verdict.NotWritten") + shown + ": " + Reason(iDocument) + "\n", false};
     case SaveOutcome::Failed:
-      return {VerdictColumn("Verdict.Failed") + shown + ": " + Reason(iDocument) + "\n", true};
+      return {VerdictColumn("Verdict.Failed") + shown + ": " + Reason(iDocument) + Notes(iDocument) + "\n",
+              true};
     case SaveOutcome::NotAttempted:
       break;
   }
@@ -86,6 +130,7 @@ std::string SummaryLine(const RunResult& iResult) {
       HostText(iResult.dryRun ? "Summary.DryRun" : "Summary",
                {std::to_string(s.candidates), std::to_string(s.refused), std::to_string(s.written),
                 std::to_string(s.notWritten), std::to_string(s.failed)});
+  if (s.conflicts > 0) line += HostText("Summary.Conflicts", {std::to_string(s.conflicts)});
   if (iResult.interrupted)
     line += " " + HostText("Summary.Interrupted",
                            {std::to_string(iResult.documents.size()), std::to_string(iResult.selected)});
@@ -121,11 +166,8 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
   out["dryRun"] = iResult.dryRun;
   out["interrupted"] = iResult.interrupted;
   const RunSummary& s = iResult.summary;
-  out["summary"] = {{"candidates", s.candidates},
-                    {"refused", s.refused},
-                    {"written", s.written},
-                    {"notWritten", s.notWritten},
-                    {"failed", s.failed}};
+  out["summary"] = {{"candidates", s.candidates}, {"refused", s.refused}, {"written", s.written},
+                    {"notWritten", s.notWritten}, {"failed", s.failed},   {"conflicts", s.conflicts}};
   out["candidates"] = CandidatesJson(iResult);
   nlohmann::ordered_json documents = nlohmann::ordered_json::array();
   for (const DocumentResult& d : iResult.documents) {
@@ -133,6 +175,17 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
     doc["id"] = d.id;
     doc["display"] = d.display;
     doc["modified"] = d.modified;
+    doc["status"] = StatusOf(d);
+    nlohmann::ordered_json backUps = nlohmann::ordered_json::array();
+    for (const std::string& backUp : d.backUps) backUps.push_back(ForDisplay(backUp));
+    doc["backups"] = backUps;
+    doc["mapping"] =
+        d.mappingKnown
+            ? nlohmann::ordered_json{{"line", d.mappingLine == 0 ? nlohmann::ordered_json(nullptr)
+                                                                 : nlohmann::ordered_json(d.mappingLine)},
+                                     {"fallback", d.fallback}}
+            : nlohmann::ordered_json(nullptr);
+    doc["conflict"] = d.conflict;
     doc["open"] = {{"hresult", HresultText(d.openResult)}, {"code", d.openCode}, {"report", d.openReport}};
     if (d.saveAttempted) {
       nlohmann::ordered_json messages = nlohmann::ordered_json::array();
@@ -143,7 +196,9 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
           {"code", d.saveCode},
           {"report", d.saveReport},
           {"messages", messages},
-          {"target", d.target ? nlohmann::ordered_json(*d.target) : nlohmann::ordered_json(nullptr)}};
+          {"target", d.target ? nlohmann::ordered_json(*d.target) : nlohmann::ordered_json(nullptr)},
+          {"targetNative",
+           d.target ? nlohmann::ordered_json(ForDisplay(*d.target)) : nlohmann::ordered_json(nullptr)}};
       if (!d.copyFailure.empty()) doc["save"]["copyFailure"] = d.copyFailure;
     } else {
       doc["save"] = nullptr;

@@ -102,10 +102,13 @@ void DocumentResults::Update(std::size_t iIndex, const DocumentResult& iDocument
 void DocumentResults::Truncate(std::size_t iCount) {
   if (iCount >= _records.size()) return;
   _records.resize(iCount);
-  std::uint32_t messages = 0;  // the end of the last kept record's messages
-  for (const Record& record : _records)
+  std::uint32_t messages = 0, backUps = 0;  // the ends of the kept records' messages and back-ups
+  for (const Record& record : _records) {
     messages = std::max(messages, record.firstMessage + record.messageCount);
+    backUps = std::max(backUps, record.firstBackUp + record.backUpCount);
+  }
   _messages.resize(messages);
+  _backUps.resize(backUps);
 }
 
 DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, const Record* iBefore) {
@@ -138,6 +141,13 @@ DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, c
   if (record.hasTarget) record.target = AddOnce(_texts, *iDocument.target, parameters);
   record.copyFailure = AddOnce(_texts, iDocument.copyFailure, before);
   record.outcome = iDocument.outcome;
+  record.firstBackUp = static_cast<std::uint32_t>(_backUps.size());
+  record.backUpCount = static_cast<std::uint32_t>(iDocument.backUps.size());
+  for (const std::string& backUp : iDocument.backUps) _backUps.push_back(_texts.Add(backUp));
+  record.mappingLine = iDocument.mappingLine;
+  record.mappingKnown = iDocument.mappingKnown;
+  record.fallback = iDocument.fallback;
+  record.conflict = iDocument.conflict;
   return record;
 }
 
@@ -175,6 +185,12 @@ DocumentResult DocumentResults::WithoutDisplay(std::size_t iIndex) const {
   if (record.hasTarget) document.target = std::string(_texts.View(record.target));
   document.copyFailure = _texts.View(record.copyFailure);
   document.outcome = record.outcome;
+  for (std::uint32_t i = 0; i < record.backUpCount; ++i)
+    document.backUps.emplace_back(_texts.View(_backUps[record.firstBackUp + i]));
+  document.mappingLine = record.mappingLine;
+  document.mappingKnown = record.mappingKnown;
+  document.fallback = record.fallback;
+  document.conflict = record.conflict;
   return document;
 }
 

@@ -48,6 +48,13 @@ struct DocumentResult {
   std::optional<std::string> target;
   std::string copyFailure;  // when the copy or back-up failed (79): what the disk layer said went wrong
   SaveOutcome outcome = SaveOutcome::NotAttempted;
+  std::vector<std::string> backUps;  // every back-up its save made (Windows paths), in order
+  // The Directory_mapping line (1-based) whose folder the target is in, 0 when none; fallback: a later line
+  // for the document's folder was passed over because its folder could not be used.
+  int mappingLine = 0;
+  bool mappingKnown = false;  // the document has a target to read the mapping from
+  bool fallback = false;
+  bool conflict = false;  // an earlier document of the batch wrote this target
 };
 
 // Texts appended and never changed, in blocks that are never moved.
@@ -130,6 +137,7 @@ class DocumentResults {
   void Truncate(std::size_t iCount);
   bool Opened(std::size_t iIndex) const { return _records[iIndex].opened; }
   SaveOutcome Outcome(std::size_t iIndex) const { return _records[iIndex].outcome; }
+  bool Conflict(std::size_t iIndex) const { return _records[iIndex].conflict; }
   const_iterator begin() const { return {*this, 0}; }
   const_iterator end() const { return {*this, size()}; }
 
@@ -143,8 +151,11 @@ class DocumentResults {
     HRESULT openResult = S_OK, saveResult = S_OK;
     int openCode = 0, saveCode = 0;
     std::uint32_t firstMessage = 0, messageCount = 0;
+    std::uint32_t firstBackUp = 0, backUpCount = 0;
+    int mappingLine = 0;
     SaveOutcome outcome = SaveOutcome::NotAttempted;
     bool modified = true, opened = false, saveAttempted = false, hasTarget = false;
+    bool mappingKnown = false, fallback = false, conflict = false;
     bool displayFromDrives = false;  // display is ForDisplay(id), not kept
   };
   // The record of iDocument but its id and display, which the caller sets.
@@ -152,6 +163,7 @@ class DocumentResults {
 
   TextPool _texts;
   std::vector<Message> _messages;
+  std::vector<TextPool::Ref> _backUps;
   std::vector<Record> _records;
 };
 

@@ -77,6 +77,130 @@ TEST_F(EndToEnd, AnUnknownCommandIsToldWithTheOneMeant) {
   }
 }
 
+TEST_F(EndToEnd, TheReportTellsWhatEachSaveDidAndTheLinesSayTheSame) {
+  WriteFile("out/released/parts/PUMP.model", "pump v1");
+  WriteFile("vault/src/other/LOOSE.model", "loose");
+  fs::create_directories(Native("out/inbox"));
+  WriteBatch(
+      R"(<Input provider="File"><Folder recursive="yes" include="*.model;*.drw">C:\src</Folder></Input>)",
+      std::string(MappedOutput()) + R"(
+    <Tag name="File_replace"><Value>Yes</Value></Tag>
+    <Tag name="SaveBackUpData"><Value>Yes</Value></Tag>
+  </Output>)");
+  Outcome o = Run(RunBatch());
+  ASSERT_EQ(o.exitCode, 0) << o.out << o.err;
+  struct Expected {
+    const char* display;  // the end of the document's path
+    const char* status;
+    int backUps;
+    int line;  // 0: no mapping line
+  };
+  const Expected expected[] = {{"drawings/PUMP.drw", "written", 0, 2},
+                               {"other/LOOSE.model", "written", 0, 0},
+                               {"parts/PUMP.model", "replaced", 1, 1},
+                               {"parts/VALVE.model", "written", 0, 1}};
+  const json& documents = o.report["documents"];
+  ASSERT_EQ(documents.size(), std::size(expected));
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const json& d = documents[i];
+    SCOPED_TRACE(expected[i].display);
+    EXPECT_TRUE(fs::path(d["display"].get<std::string>()).generic_string().ends_with(expected[i].display));
+    EXPECT_EQ(d["status"], expected[i].status);
+    EXPECT_EQ(d["conflict"], false);
+    EXPECT_EQ(d["mapping"]["fallback"], false);
+    EXPECT_EQ(d["mapping"]["line"], expected[i].line == 0 ? json(nullptr) : json(expected[i].line));
+    ASSERT_EQ(d["backups"].size(), static_cast<std::size_t>(expected[i].backUps));
+    for (const json& backUp : d["backups"])
+      EXPECT_EQ(ReadFile(fs::relative(backUp.get<std::string>(), Native()).string()), "pump v1");
+    // The target in its native form names the file written.
+    EXPECT_EQ(ReadFile(fs::relative(d["save"]["targetNative"].get<std::string>(), Native()).string()),
+              ReadFile(fs::relative(d["display"].get<std::string>(), Native()).string()));
+  }
+  EXPECT_EQ(o.report["summary"]["conflicts"], 0);
+  EXPECT_NE(
+      o.out.find("replaced     " + documents[2]["display"].get<std::string>() + " -> " +
+                 documents[2]["save"]["targetNative"].get<std::string>() + " (back-up: PUMP.model.DLC."),
+      std::string::npos)
+      << o.out;
+}
+
+TEST_F(EndToEnd, AFolderThatCannotBeMadeFallsBackToAnEarlierLine) {
+  WriteFile("out/blocker", "a file where the mapping wants a folder");
+  WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>)",
+             R"(<Output provider="File">
+    <Tag name="Directory_mapping">
+      <Value>IN=C:\src\parts OUT=D:\released\parts RES=p</Value>
+      <Value>IN=C:\src\parts OUT=D:\blocker\parts RES=p</Value>
+    </Tag>
+    <Tag name="KeepFileTree"><Value>Yes</Value></Tag></Output>)");
+  Outcome o = Run(RunBatch());
+  ASSERT_EQ(o.exitCode, 0) << o.out << o.err;
+  EXPECT_EQ(ReadFile("out/released/parts/PUMP.model"), "pump v2");
+  const json& d = o.report["documents"][0];
+  EXPECT_EQ(d["mapping"]["line"], 1);
+  EXPECT_EQ(d["mapping"]["fallback"], true);
+  EXPECT_NE(o.out.find("PUMP.model (fallback: the mapped folder cannot be used)\n"), std::string::npos)
+      << o.out;
+}
+
+TEST_F(EndToEnd, TwoDocumentsOfOneTargetAreAConflict) {
+  WriteFile("vault/src/copy/PUMP.model", "another pump");
+  for (const char* replace : {"No", "Yes"}) {
+    SCOPED_TRACE(replace);
+    fs::remove_all(Native("out/released"));
+    fs::create_directories(Native("out/released"));
+    WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document>
+      <Document>C:\src\copy\PUMP.model</Document></Input>)",
+               std::string(R"(<Output provider="File">
+      <Tag name="Directory_mapping">
+        <Value>IN=C:\src\parts OUT=D:\released RES=p</Value>
+        <Value>IN=C:\src\copy OUT=D:\released RES=p</Value>
+      </Tag>
+      <Tag name="KeepFileTree"><Value>Yes</Value></Tag>
+      <Tag name="File_replace"><Value>)") +
+                   replace + "</Value></Tag></Output>");
+    Outcome o = Run(RunBatch());
+    EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
+    const json& documents = o.report["documents"];
+    EXPECT_EQ(documents[0]["conflict"], false);
+    EXPECT_EQ(documents[1]["conflict"], true);
+    EXPECT_EQ(documents[1]["status"], std::string(replace) == "No" ? "failed" : "replaced");
+    EXPECT_EQ(o.report["summary"]["conflicts"], 1);
+    EXPECT_EQ(o.err.rfind("conflict     ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("an earlier document of this batch wrote this target"), std::string::npos) << o.err;
+    EXPECT_NE(o.out.find(", 1 conflicts\n"), std::string::npos) << o.out;
+  }
+}
+
+TEST_F(EndToEnd, HostSavesReportMessageNumbersAndKeepTheNonModifiedRules) {
+  fs::create_directories(Native("out/hostsave"));
+  WriteFile("out/hostsave/VALVE.model", "valve v0");
+  WriteBatchFile(R"(<Batch>
+  <Drive letter="C" root="vault"/><Drive letter="D" root="out"/>
+  <MappingDirectory key="\ DEFAULT \">D:\hostsave</MappingDirectory>
+  <Input provider="File"><Document modified="no">C:\src\parts\PUMP.model</Document>
+    <Document>C:\src\parts\VALVE.model</Document><Document>C:\src\drawings\PUMP.drw</Document></Input>
+  <Output provider="File" save="host"/>
+</Batch>)");
+  Outcome o = Run(RunBatch());
+  EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
+  const json& documents = o.report["documents"];
+  ASSERT_EQ(documents.size(), 3u);
+  // Not modified and no tag asks for it: not written, as with the provider's own save.
+  EXPECT_EQ(documents[0]["status"], "notWritten");
+  EXPECT_EQ(documents[0]["save"]["messages"][0]["number"], -103);
+  EXPECT_EQ(documents[0]["save"]["code"], 0);
+  EXPECT_FALSE(Exists("out/hostsave/PUMP.model"));
+  // Present and replacing off: code 81, the message's number.
+  EXPECT_EQ(documents[1]["status"], "failed");
+  EXPECT_EQ(documents[1]["save"]["code"], 81);
+  EXPECT_EQ(ReadFile("out/hostsave/VALVE.model"), "valve v0");
+  EXPECT_EQ(documents[2]["status"], "written");
+  EXPECT_EQ(documents[2]["save"]["code"], 0);
+  EXPECT_EQ(documents[2]["mapping"], nullptr);
+  EXPECT_EQ(ReadFile("out/hostsave/PUMP.drw"), "drawing v1");
+}
+
 #if !defined(_WIN32)
 
 class LiveRun : public EndToEnd {

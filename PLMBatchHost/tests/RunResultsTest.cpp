@@ -17,7 +17,10 @@ std::string Describe(const DocumentResult& iDoc) {
                      iDoc.openReport + "|" + std::to_string(iDoc.saveResult) + "," +
                      std::to_string(iDoc.saveCode) + "," + iDoc.saveReport + "|" +
                      (iDoc.target ? "target=" + *iDoc.target : "no target") + "|" + iDoc.copyFailure + "|" +
-                     std::to_string(static_cast<int>(iDoc.outcome));
+                     std::to_string(static_cast<int>(iDoc.outcome)) + "|mapping " +
+                     std::to_string(iDoc.mappingKnown) + std::to_string(iDoc.mappingLine) +
+                     std::to_string(iDoc.fallback) + "|conflict " + std::to_string(iDoc.conflict);
+  for (const std::string& backUp : iDoc.backUps) text += "|back-up " + backUp;
   for (const MessageRecord& m : iDoc.messages)
     text += "|" + std::to_string(m.number) + ":" + m.parameter + ":" + m.text;
   return text;
@@ -52,6 +55,11 @@ std::vector<DocumentResult> Documents() {
   failed.target = "Z:\\elsewhere\\b.model";  // not a message's parameter
   failed.copyFailure = "the disk is full";
   failed.outcome = SaveOutcome::Failed;
+  failed.backUps = {"Z:\\out\\b.model.DLC.2026.01.02_03.04.05", "Z:\\out\\c.model.DLC.2026.01.02_03.04.05.1"};
+  failed.mappingKnown = true;
+  failed.mappingLine = 3;
+  failed.fallback = true;
+  failed.conflict = true;
   docs.push_back(failed);
 
   DocumentResult unopened;

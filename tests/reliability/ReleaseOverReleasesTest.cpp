@@ -127,7 +127,9 @@ TEST_F(ReleaseOverReleases, NothingEarlierIsLostAndTheTraceChangesNothing) {
       std::vector<std::string> arguments{"run", Native(dir + "/batch.xml"), "--report",
                                          Native(dir + "/report.json"), "--no-progress"};
       if (traced) arguments.push_back("--trace=" + Native(dir + "/trace.txt"));
-      EXPECT_EQ(RunToEnd(arguments), 0) << dir;
+      // A host save names the target without the flat de-duplication: b/PUMP replaces the target a/PUMP
+      // wrote, a conflict that the run reports (exit 1), with a/PUMP's content in its back-up.
+      EXPECT_EQ(RunToEnd(arguments), std::string(save) == "host" ? 1 : 0) << dir;
       folders[traced] = Folder(dir);
       saves[traced] = Saves(dir);
 

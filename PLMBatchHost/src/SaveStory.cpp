@@ -1,0 +1,40 @@
+#include "SaveStory.h"
+
+namespace plmbatch {
+namespace {
+
+std::string FolderOf(const std::string& iPath) {
+  const std::size_t slash = iPath.find_last_of('\\');
+  return slash == std::string::npos ? "" : iPath.substr(0, slash);
+}
+
+}  // namespace
+
+bool SplitMappingLine(const std::string& iLine, MappingFolders& oFolders) {
+  const std::size_t out = iLine.find(" OUT="), res = iLine.find(" RES=");
+  if (iLine.rfind("IN=", 0) != 0 || out == std::string::npos || res == std::string::npos || res < out)
+    return false;
+  oFolders.in = iLine.substr(3, out - 3);
+  oFolders.out = iLine.substr(out + 5, res - out - 5);
+  return true;
+}
+
+void ReadMappingOf(DocumentResult& ioDoc, const std::vector<MappingFolders>& iLines) {
+  ioDoc.mappingKnown = ioDoc.target.has_value();
+  ioDoc.mappingLine = 0;
+  ioDoc.fallback = false;
+  if (!ioDoc.mappingKnown) return;
+  const std::string source = FolderOf(ioDoc.id), target = FolderOf(*ioDoc.target);
+  bool passedOver = false;  // a line for the source folder, later than the one that placed the document
+  for (std::size_t i = iLines.size(); i-- > 0;) {
+    if (iLines[i].in != source) continue;
+    if (iLines[i].out == target) {
+      ioDoc.mappingLine = static_cast<int>(i) + 1;
+      break;
+    }
+    passedOver = true;
+  }
+  ioDoc.fallback = passedOver;
+}
+
+}  // namespace plmbatch
