@@ -112,13 +112,11 @@ PLMBatchProviderFileAdapter& PLMBatchProviderFileAdapter::operator=(
   return *this;
 }
 
-// The UI goes first: a UI found on the file component may hold a reference on it.
+// The UI goes first (the base would release it only after this body): a UI found on the file component
+// may hold a reference on it.
 PLMBatchProviderFileAdapter::~PLMBatchProviderFileAdapter() {
   if (BatchTrace.IsActive()) BatchTraceLog("File:~Dtor");
-  if (_providerUI) {
-    _providerUI->Release();
-    _providerUI = nullptr;
-  }
+  ReleaseProviderUI();
   if (_fileComp) {
     _fileComp->Release();
     _fileComp = nullptr;

@@ -1,5 +1,6 @@
 // PLMBatchProviderAdapter: the base class of providers. It holds the batch context a provider is bound to
-// (not owned) and its UI object (one reference, released by the subclass that filled it).
+// (not owned) and its UI object: a subclass stores the UI with one reference, which this class releases
+// when it is destroyed (or earlier, when the subclass asks through ReleaseProviderUI).
 #pragma once
 
 #include "PLMBatchFrameworkExport.h"
@@ -26,6 +27,9 @@ class VEL_BATCH_EXPORT PLMBatchProviderAdapter : public VELBaseUnknown {
   static const VELMetaClass* MetaObject();
 
  protected:
+  // Drops the UI's reference now and leaves the provider without UI; nothing when it has none.
+  void ReleaseProviderUI();
+
   VELBatchContext* _batchCtxt = nullptr;
   VELIPLMBatchProviderUI* _providerUI = nullptr;
 };

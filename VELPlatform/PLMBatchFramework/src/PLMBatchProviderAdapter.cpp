@@ -1,6 +1,7 @@
 // The base class of providers: its meta class and the batch context and UI it holds.
 #include "PLMBatchProviderAdapter.h"
 
+#include "VELIPLMBatchProviderUI.h"
 #include "VELMetaClass.h"
 #include "VELTieServices.h"
 
@@ -9,7 +10,7 @@ PLMBatchProviderAdapter::PLMBatchProviderAdapter() = default;
 PLMBatchProviderAdapter::PLMBatchProviderAdapter(const PLMBatchProviderAdapter& iOther)
     : VELBaseUnknown(iOther), _batchCtxt(iOther._batchCtxt), _providerUI(nullptr) {}
 
-// The UI reference is not copied: each object keeps the UI it holds (the subclass releases it).
+// The UI reference is not copied: each object keeps the UI it holds.
 PLMBatchProviderAdapter& PLMBatchProviderAdapter::operator=(const PLMBatchProviderAdapter& iOther) {
   if (this != &iOther) {
     VELBaseUnknown::operator=(iOther);
@@ -18,7 +19,15 @@ PLMBatchProviderAdapter& PLMBatchProviderAdapter::operator=(const PLMBatchProvid
   return *this;
 }
 
-PLMBatchProviderAdapter::~PLMBatchProviderAdapter() = default;
+PLMBatchProviderAdapter::~PLMBatchProviderAdapter() {
+  ReleaseProviderUI();
+}
+
+void PLMBatchProviderAdapter::ReleaseProviderUI() {
+  if (_providerUI == nullptr) return;
+  _providerUI->Release();
+  _providerUI = nullptr;
+}
 
 const VELMetaClass* PLMBatchProviderAdapter::MetaObject() {
   static const VELMetaClass* const meta = qzy::internal::fct_RetrieveMetaObject(

@@ -18,13 +18,15 @@ class TestUI : public VELIPLMBatchProviderUI {
   HRESULT NotifySelectionStart() override { return S_OK; }
 };
 
-// A provider as a subclass fills it: bound to a context, holding a UI.
+// A provider as a subclass fills it: bound to a context, holding a UI with one reference.
 class TestProvider : public PLMBatchProviderAdapter {
  public:
   TestProvider(VELBatchContext* iContext, VELIPLMBatchProviderUI* iUI) {
     _batchCtxt = iContext;
+    if (iUI != nullptr) iUI->AddRef();
     _providerUI = iUI;
   }
+  void DropUI() { ReleaseProviderUI(); }
   TestProvider(const TestProvider&) = default;
   TestProvider& operator=(const TestProvider&) = default;
   VELBatchContext* Context() const { return _batchCtxt; }
@@ -64,6 +66,24 @@ TEST(PLMBatchProviderAdapter, CopiesShareTheContextButNotTheUI) {
   assigned = original;
   EXPECT_EQ(assigned.Context(), &context);
   EXPECT_EQ(assigned.GetProviderUI(), &otherUI);  // it keeps the UI reference it holds
+}
+
+TEST(PLMBatchProviderAdapter, TheUIReferenceIsReleasedOnceByTheBase) {
+  VELBatchContext context;
+  TestUI ui;  // its own reference keeps it alive past every provider
+  {
+    TestProvider provider(&context, &ui);
+    EXPECT_EQ(ui.GetRefCount(), 2u);
+  }
+  EXPECT_EQ(ui.GetRefCount(), 1u);
+  {
+    TestProvider provider(&context, &ui);
+    provider.DropUI();
+    EXPECT_EQ(provider.GetProviderUI(), nullptr);
+    EXPECT_EQ(ui.GetRefCount(), 1u);
+    provider.DropUI();  // nothing left to drop
+  }
+  EXPECT_EQ(ui.GetRefCount(), 1u);
 }
 
 TEST(VELIPLMBatchProvider, InterfaceMetaClasses) {
