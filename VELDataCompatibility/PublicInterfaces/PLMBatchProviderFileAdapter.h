@@ -12,6 +12,7 @@
 
 #include "PLMBatchProviderAdapter.h"
 #include "PLMBatchProviderFileImplExport.h"
+#include "PLMBatchProviderFileSettings.h"
 #include "VELIDocEnvironment.h"
 #include "VELIFileDescriptor.h"
 #include "VELListValVELBaseUnknown_var.h"
@@ -24,7 +25,10 @@ class VELBatchContext;
 class VELDocument;
 class VELIDocId;
 
-class PLMBATCH_FILE_EXPORT PLMBatchProviderFileAdapter : public PLMBatchProviderAdapter {
+// The settings are a private base, so that every operation reads a setting by its member name
+// (_fileReplace, _renameScope, ...) and a copy of the provider copies them in one step.
+class PLMBATCH_FILE_EXPORT PLMBatchProviderFileAdapter : public PLMBatchProviderAdapter,
+                                                         private PLMBatchProviderFileSettings {
  public:
   PLMBatchProviderFileAdapter();
   // A copy shares the file component and takes its own reference on it; it holds no UI.
@@ -90,33 +94,10 @@ class PLMBATCH_FILE_EXPORT PLMBatchProviderFileAdapter : public PLMBatchProvider
   int CreateDirectoryRecursive(VELUnicodeString& iPath);
   VELUnicodeString GetNewName(VELUnicodeString iName);
 
+  PLMBatchProviderFileSettings& Settings() { return *this; }
+  const PLMBatchProviderFileSettings& Settings() const { return *this; }
+
   friend struct PLMBatchProviderFileAdapterTestAccess;  // the module's tests reach the private steps
 
-  VELUnicodeString _defaultTargetDir;
-  VELListValVELUnicodeString _directoryMapping;
-  bool _activateSaveOptions;
-  VELUnicodeString _stringToSearch;
-  VELUnicodeString _dateCriteriaStatus;
-  VELUnicodeString _dateCriteria;
-  VELUnicodeString _dateStart;
-  VELUnicodeString _dateEnd;
-  VELUnicodeString _versionCriteriaStatus;
-  VELUnicodeString _versionCriteria;
-  VELUnicodeString _versionStart;
-  VELUnicodeString _versionEnd;
-  VELUnicodeString _appendString;
-  VELUnicodeString _insertString;
-  VELUnicodeString _insertMode;
-  VELUnicodeString _renameScope;
-  VELUnicodeString _appendStringStatus;
-  VELUnicodeString _saveBackUpData;
-  VELUnicodeString _insertFromColumn;
-  VELUnicodeString _keepFileTree;
-  VELUnicodeString _keepAtSameLocation;
-  VELUnicodeString _fileReplace;
-  VELUnicodeString _mmlSelection;
-  VELUnicodeString _subDirectorySelection;
-  VELUnicodeString _fileRenameNonModifiedDoc;
-  VELUnicodeString _fileSaveNonModifiedDoc;
   PLMBatchProviderFileComp* _fileComp;
 };

@@ -3,6 +3,7 @@
 #include "PLMBatchProviderFileAdapter.h"
 
 #include "PLMBatchProviderFileComp.h"
+#include "PLMBatchProviderFileTagTable.h"
 #include "VELBatchContext.h"
 #include "VELIPLMBatchProviderUI.h"
 #include "VELTrace.h"
@@ -10,31 +11,14 @@
 namespace {
 
 constexpr const char* kProviderName = "File";
-constexpr const char* kNo = "No";
-constexpr const char* kInitialVersion = "KORVA Q3R";
-constexpr const char* kInitialAppendStatus = "Undef";
 // The batch context's mapping directory that gives the default target directory.
 constexpr const char* kDefaultMappingKey = "\\ DEFAULT \\";
 
 }  // namespace
 
-PLMBatchProviderFileAdapter::PLMBatchProviderFileAdapter() : _activateSaveOptions(false), _fileComp(nullptr) {
+PLMBatchProviderFileAdapter::PLMBatchProviderFileAdapter() : _fileComp(nullptr) {
   if (BatchTrace.IsActive()) BatchTraceEnter("File: ctor de l'objet");
-  _dateCriteriaStatus = kNo;
-  _versionCriteriaStatus = kNo;
-  _versionStart = kInitialVersion;
-  _versionEnd = kInitialVersion;
-  _renameScope = kNo;
-  _appendStringStatus = kInitialAppendStatus;
-  _saveBackUpData = kNo;
-  _keepFileTree = kNo;
-  _keepAtSameLocation = kNo;
-  _fileReplace = kNo;
-  _mmlSelection = kNo;
-  _subDirectorySelection = kNo;
-  _fileRenameNonModifiedDoc = kNo;
-  _fileSaveNonModifiedDoc = kNo;
-  _activateSaveOptions = false;
+  plmbatchfile::SetInitialValues(Settings());
   // Its count of 1 is the provider's reference. Null when the allocator has nothing: no UI then.
   _fileComp = new PLMBatchProviderFileComp;
   if (BatchTrace.IsActive()) BatchTraceLeave("File:ctor");
@@ -43,34 +27,7 @@ PLMBatchProviderFileAdapter::PLMBatchProviderFileAdapter() : _activateSaveOption
 // The base part copies the batch context but no UI. The copy shares the file component and takes a
 // reference of its own on it, so that each object releases exactly the reference it holds.
 PLMBatchProviderFileAdapter::PLMBatchProviderFileAdapter(const PLMBatchProviderFileAdapter& iOther)
-    : PLMBatchProviderAdapter(iOther),
-      _defaultTargetDir(iOther._defaultTargetDir),
-      _directoryMapping(iOther._directoryMapping),
-      _activateSaveOptions(iOther._activateSaveOptions),
-      _stringToSearch(iOther._stringToSearch),
-      _dateCriteriaStatus(iOther._dateCriteriaStatus),
-      _dateCriteria(iOther._dateCriteria),
-      _dateStart(iOther._dateStart),
-      _dateEnd(iOther._dateEnd),
-      _versionCriteriaStatus(iOther._versionCriteriaStatus),
-      _versionCriteria(iOther._versionCriteria),
-      _versionStart(iOther._versionStart),
-      _versionEnd(iOther._versionEnd),
-      _appendString(iOther._appendString),
-      _insertString(iOther._insertString),
-      _insertMode(iOther._insertMode),
-      _renameScope(iOther._renameScope),
-      _appendStringStatus(iOther._appendStringStatus),
-      _saveBackUpData(iOther._saveBackUpData),
-      _insertFromColumn(iOther._insertFromColumn),
-      _keepFileTree(iOther._keepFileTree),
-      _keepAtSameLocation(iOther._keepAtSameLocation),
-      _fileReplace(iOther._fileReplace),
-      _mmlSelection(iOther._mmlSelection),
-      _subDirectorySelection(iOther._subDirectorySelection),
-      _fileRenameNonModifiedDoc(iOther._fileRenameNonModifiedDoc),
-      _fileSaveNonModifiedDoc(iOther._fileSaveNonModifiedDoc),
-      _fileComp(iOther._fileComp) {
+    : PLMBatchProviderAdapter(iOther), PLMBatchProviderFileSettings(iOther), _fileComp(iOther._fileComp) {
   if (_fileComp) _fileComp->AddRef();
 }
 
@@ -79,32 +36,7 @@ PLMBatchProviderFileAdapter::PLMBatchProviderFileAdapter(const PLMBatchProviderF
 PLMBatchProviderFileAdapter& PLMBatchProviderFileAdapter::operator=(
     const PLMBatchProviderFileAdapter& iOther) {
   PLMBatchProviderAdapter::operator=(iOther);
-  _defaultTargetDir = iOther._defaultTargetDir;
-  _directoryMapping = iOther._directoryMapping;
-  _activateSaveOptions = iOther._activateSaveOptions;
-  _stringToSearch = iOther._stringToSearch;
-  _dateCriteriaStatus = iOther._dateCriteriaStatus;
-  _dateCriteria = iOther._dateCriteria;
-  _dateStart = iOther._dateStart;
-  _dateEnd = iOther._dateEnd;
-  _versionCriteriaStatus = iOther._versionCriteriaStatus;
-  _versionCriteria = iOther._versionCriteria;
-  _versionStart = iOther._versionStart;
-  _versionEnd = iOther._versionEnd;
-  _appendString = iOther._appendString;
-  _insertString = iOther._insertString;
-  _insertMode = iOther._insertMode;
-  _renameScope = iOther._renameScope;
-  _appendStringStatus = iOther._appendStringStatus;
-  _saveBackUpData = iOther._saveBackUpData;
-  _insertFromColumn = iOther._insertFromColumn;
-  _keepFileTree = iOther._keepFileTree;
-  _keepAtSameLocation = iOther._keepAtSameLocation;
-  _fileReplace = iOther._fileReplace;
-  _mmlSelection = iOther._mmlSelection;
-  _subDirectorySelection = iOther._subDirectorySelection;
-  _fileRenameNonModifiedDoc = iOther._fileRenameNonModifiedDoc;
-  _fileSaveNonModifiedDoc = iOther._fileSaveNonModifiedDoc;
+  Settings() = iOther.Settings();
   // The new reference first, so that assigning an object to itself keeps its component alive.
   if (iOther._fileComp) iOther._fileComp->AddRef();
   if (_fileComp) _fileComp->Release();
@@ -137,25 +69,11 @@ HRESULT PLMBatchProviderFileAdapter::SetBatchContext(VELBatchContext* iBatchCont
   return S_OK;
 }
 
-// Puts the sixteen configurable tags back to their initial values and empties the batch's selection. The
-// selection tags, the versions and the save-options switch keep their values.
+// Gives the sixteen configurable tags (those GetListOfTagParameter lists, "MMLSelection" and
+// "SubDirectorySelection" among them) their initial values and empties the batch's selection. The search
+// tags ("StringToSearch", the date and version criteria) and the save-options switch keep their values.
 void PLMBatchProviderFileAdapter::ResetAll() {
-  _renameScope = kNo;
-  _appendStringStatus = kInitialAppendStatus;
-  _appendString = "";
-  _insertMode = "";
-  _insertString = "";
-  _insertFromColumn = "";
-  _keepAtSameLocation = kNo;
-  _defaultTargetDir = "";
-  _keepFileTree = kNo;
-  _directoryMapping.RemoveAll(1);
-  _saveBackUpData = kNo;
-  _fileReplace = kNo;
-  _mmlSelection = kNo;
-  _subDirectorySelection = kNo;
-  _fileRenameNonModifiedDoc = kNo;
-  _fileSaveNonModifiedDoc = kNo;
+  plmbatchfile::ResetConfigurableValues(Settings());
 
   if (_batchCtxt == nullptr) return;
   // Removals work on a snapshot: every object selected when the reset began leaves, and nothing else.
