@@ -18,6 +18,8 @@
 
 namespace {
 
+using qzy::internal::OnFirstUse;
+
 constexpr const char* kFramework = "VELDataCompatibility";
 
 // Neither class adds members: their instances are their base part.
@@ -31,19 +33,6 @@ std::atomic<const VELMetaClass*> gTieMeta{nullptr};
 
 // The module-wide component slot handed by reference to Tie_Construct; only the tie services use it.
 VELBaseUnknown* gModuleComponent = nullptr;
-
-// A meta class created once: an unlocked test first, then a second test under the object modeler's guard,
-// and the pointer stored before the guard is released.
-const VELMetaClass* OnFirstUse(std::atomic<const VELMetaClass*>& ioSlot, const VELMetaClass* (*iCreate)()) {
-  if (const VELMetaClass* meta = ioSlot.load(std::memory_order_acquire)) return meta;
-  qzy::internal::om_guard guard;
-  const VELMetaClass* meta = ioSlot.load(std::memory_order_relaxed);
-  if (!meta) {
-    meta = iCreate();
-    ioSlot.store(meta, std::memory_order_release);
-  }
-  return meta;
-}
 
 const VELMetaClass* CreateProviderMeta() {
   return qzy::internal::fct_RetrieveMetaObject("PLMBatchProviderKORVA", TypeOfClass_Implementation, nullptr,

@@ -16,6 +16,7 @@
 // only for shared implementations; kinds 1, 2 and 7 leave it untouched.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 #include "VELBaseUnknown.h"
@@ -66,6 +67,14 @@ VEL_OM_EXPORT unsigned long Tie_Release(int* oDelete, VELBaseUnknown* iTie, ENUM
 // Called by a tie's destructor: unlinks the tie from its owner's chain and drops its references on the
 // implementation object and the owner.
 VEL_OM_EXPORT void Tie_Destruct(VELBaseUnknown* iTie, ENUMTypeOfClass iKind);
+
+// The meta class kept in a module's slot, created by iCreate on the first call: an unlocked test first,
+// then a second test under the object modeler's guard, and the pointer stored before the guard is
+// released, so that callers racing on the first use create it once. Every module keeps its meta classes
+// this way.
+using CreateMetaFunction = const VELMetaClass* (*)();
+VEL_OM_EXPORT const VELMetaClass* OnFirstUse(std::atomic<const VELMetaClass*>& ioSlot,
+                                             CreateMetaFunction iCreate);
 
 // The object modeler's scoped lock (recursive), taken while a meta class is created for the first time.
 class VEL_OM_EXPORT om_guard {

@@ -1,3 +1,4 @@
+// The object modeler's guard and the creation of meta classes on first use under it.
 #include <mutex>
 
 #include "VELTieServices.h"
@@ -20,6 +21,17 @@ om_guard::om_guard() {
 
 om_guard::~om_guard() {
   GuardMutex().unlock();
+}
+
+const VELMetaClass* OnFirstUse(std::atomic<const VELMetaClass*>& ioSlot, CreateMetaFunction iCreate) {
+  if (const VELMetaClass* meta = ioSlot.load(std::memory_order_acquire)) return meta;
+  om_guard guard;
+  const VELMetaClass* meta = ioSlot.load(std::memory_order_relaxed);
+  if (!meta) {
+    meta = iCreate();
+    ioSlot.store(meta, std::memory_order_release);
+  }
+  return meta;
 }
 
 }  // namespace qzy::internal

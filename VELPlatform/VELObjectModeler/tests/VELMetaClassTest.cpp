@@ -108,24 +108,19 @@ TEST(VELMetaClassTest, InterfaceAndTieMetaClasses) {
             nullptr);
 }
 
-// Sixteen threads ask at once for a new class, directly and through the lazy creation a module writes
-// (an unlocked test, then a second one under the guard): all get the same meta class.
+// How many times the lazily created class below was created.
+std::atomic<int> gLazyCreations{0};
+
+const VELMetaClass* CreateLazyClass() {
+  ++gLazyCreations;
+  return fct_RetrieveMetaObject("VELOMTestLazyClass", TypeOfClass_Component, nullptr, "", "VELOMTests", 8);
+}
+
+// Sixteen threads ask at once for a new class, directly and through the creation on first use that every
+// module uses: all get the same meta class, and the lazy one is created once.
 TEST(VELMetaClassTest, ThreadsAskingAtOnceGetOneMetaClass) {
   constexpr int kThreads = 16;
   std::atomic<const VELMetaClass*> lazySlot{nullptr};
-  std::atomic<int> lazyCreations{0};
-  auto lazy = [&]() -> const VELMetaClass* {
-    if (const VELMetaClass* meta = lazySlot.load(std::memory_order_acquire)) return meta;
-    qzy::internal::om_guard guard;
-    const VELMetaClass* meta = lazySlot.load(std::memory_order_relaxed);
-    if (!meta) {
-      ++lazyCreations;
-      meta =
-          fct_RetrieveMetaObject("VELOMTestLazyClass", TypeOfClass_Component, nullptr, "", "VELOMTests", 8);
-      lazySlot.store(meta, std::memory_order_release);
-    }
-    return meta;
-  };
   std::latch start(kThreads);
   std::vector<const VELMetaClass*> direct(kThreads), lazily(kThreads);
   std::vector<std::thread> threads;
@@ -133,7 +128,7 @@ TEST(VELMetaClassTest, ThreadsAskingAtOnceGetOneMetaClass) {
     threads.emplace_back([&, t] {
       start.arrive_and_wait();
       direct[t] = fct_RetrieveMetaObject("VELOMTestRacedClass", TypeOfClass_Component, nullptr, "", "", 8);
-      lazily[t] = lazy();
+      lazily[t] = qzy::internal::OnFirstUse(lazySlot, &CreateLazyClass);
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -143,7 +138,7 @@ TEST(VELMetaClassTest, ThreadsAskingAtOnceGetOneMetaClass) {
     EXPECT_EQ(direct[t], direct[0]);
     EXPECT_EQ(lazily[t], lazily[0]);
   }
-  EXPECT_EQ(lazyCreations, 1);
+  EXPECT_EQ(gLazyCreations, 1);
 }
 
 // The guard is one lock for the process, which its holder may take again (a meta class created under it

@@ -19,24 +19,12 @@
 
 namespace {
 
-using qzy::internal::om_guard;
+using qzy::internal::OnFirstUse;
 
 VELOMTestCounters gCounters;
 
 // The module-wide component pointer that Tie_Construct receives by reference; this module never uses it.
 VELBaseUnknown* gModuleComponent = nullptr;
-
-// A meta class created on first use: an unlocked test, then a second one under the object modeler's guard.
-const VELMetaClass* OnFirstUse(std::atomic<const VELMetaClass*>& ioSlot, const VELMetaClass* (*iCreate)()) {
-  if (const VELMetaClass* meta = ioSlot.load(std::memory_order_acquire)) return meta;
-  om_guard guard;
-  const VELMetaClass* meta = ioSlot.load(std::memory_order_relaxed);
-  if (!meta) {
-    meta = iCreate();
-    ioSlot.store(meta, std::memory_order_release);
-  }
-  return meta;
-}
 
 // The implementation class: what a tie created by late type forwards to.
 class GreeterImpl : public VELBaseUnknown {

@@ -18,21 +18,10 @@
 
 namespace {
 
-using qzy::internal::om_guard;
+using qzy::internal::OnFirstUse;
 
 PLMBatchProviderUITestState gState;
 VELBaseUnknown* gModuleComponent = nullptr;
-
-const VELMetaClass* OnFirstUse(std::atomic<const VELMetaClass*>& ioSlot, const VELMetaClass* (*iCreate)()) {
-  if (const VELMetaClass* meta = ioSlot.load(std::memory_order_acquire)) return meta;
-  om_guard guard;
-  const VELMetaClass* meta = ioSlot.load(std::memory_order_relaxed);
-  if (!meta) {
-    meta = iCreate();
-    ioSlot.store(meta, std::memory_order_release);
-  }
-  return meta;
-}
 
 // The companion component's meta class, described as the provider module describes it, so that whichever
 // module asks first, both get the same one.
