@@ -30,8 +30,9 @@ bool IsCanonical(const std::string& iPath) {
 
 void SetUpDrivesOnce() {
   static const bool done = [] {
-    velos::MapDrive('C', "/vault/c");
-    velos::MapDrive('E', "/vault/c/deeper");
+    // Both drives are part of what is fuzzed (a nested drive root wins over its parent's).
+    fuzzcheck::Check(velos::MapDrive('C', "/vault/c").ok(), "drive C: is mapped");
+    fuzzcheck::Check(velos::MapDrive('E', "/vault/c/deeper").ok(), "drive E: is mapped");
     return true;
   }();
   (void)done;

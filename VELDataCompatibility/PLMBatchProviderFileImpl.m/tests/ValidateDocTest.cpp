@@ -63,6 +63,7 @@ class ValidatingProvider : public PLMBatchProviderFileAdapter {
 bool SeamsCompiledIn() {
   velos::testing::ClearFaults();
   velos::EntryInfo info;
+  // Only the count of the call matters here, not its answer.
   (void)velos::GetEntryInfo("Z:\\", info);
   const bool counted = velos::testing::CallCount(Op::Stat) > 0;
   velos::testing::ClearFaults();

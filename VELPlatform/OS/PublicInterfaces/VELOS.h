@@ -24,7 +24,7 @@
 
 namespace velos {
 
-struct Status {
+struct [[nodiscard]] Status {
   int code = 0;         // 0 on success, else an errno value (EINVAL for a path that cannot be translated)
   std::string message;  // empty on success; otherwise names the path and what is wrong
   bool ok() const { return code == 0; }

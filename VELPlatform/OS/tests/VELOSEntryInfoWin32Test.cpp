@@ -107,7 +107,8 @@ TEST_F(VELOSEntryInfoWin32Test, RefusesPathsItCannotTranslateOrReach) {
   for (int i = 0; i < 9000; ++i) deep += "\\abc";
   for (const std::string& path : {Windows() + "\\" + std::string(300, 'x'), deep}) {
     velos::EntryInfo info;
-    velos::GetEntryInfo(path, info);
+    const velos::Status status = velos::GetEntryInfo(path, info);
+    EXPECT_TRUE(status.ok() || !status.message.empty()) << path;
     EXPECT_EQ(info.kind, velos::EntryKind::None);
   }
 }
