@@ -28,14 +28,17 @@ bool IsCanonical(const std::string& iPath) {
   return true;
 }
 
+// Two mapped drives, one inside the other, so that the longest root must win when translating back. On
+// Windows the drives are the system's own and MapDrive refuses to map any.
 void SetUpDrivesOnce() {
+#if !defined(_WIN32)
   static const bool done = [] {
-    // Both drives are part of what is fuzzed (a nested drive root wins over its parent's).
     fuzzcheck::Check(velos::MapDrive('C', "/vault/c").ok(), "drive C: is mapped");
     fuzzcheck::Check(velos::MapDrive('E', "/vault/c/deeper").ok(), "drive E: is mapped");
     return true;
   }();
   (void)done;
+#endif
 }
 
 }  // namespace
