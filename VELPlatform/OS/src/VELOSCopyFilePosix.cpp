@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "VELOSStatusText.h"
 #include "VELOSSyscalls.h"
 #include "VELOSTemporaries.h"
+#include "VELOSTemporaryLockPosix.h"
 #include "VELOSUniqueFd.h"
 #include "VELOSWindowsPath.h"
 
@@ -22,6 +24,10 @@ constexpr size_t kRangeChunk = size_t{1} << 30;
 constexpr off_t kCloneFrom = off_t{1} << 20;
 // How many numbered back-up names (.1, .2, ...) are tried after the plain one.
 constexpr int kMostNumberedBackUps = 9999;
+// A source that allocates at least this much less than its size has holes worth keeping.
+constexpr off_t kSparseGap = off_t{1} << 20;
+// How many times a source that changes while it is copied is copied in all before the copy fails.
+constexpr int kCopyAttempts = 3;
 
 // The errors with which an in-kernel copy says it cannot serve this pair of files.
 bool MeansUnsupported(int error) {
@@ -52,14 +58,80 @@ Status CopyByBuffer(int srcFd, int dstFd, std::string_view source, std::string_v
   }
 }
 
+// Copies bytes [from, to) of srcFd to the same place in dstFd: in the kernel, or through a buffer where the
+// kernel cannot serve this pair. A source that ends early stops the copy; the check after it sees the change.
+Status CopySegment(int srcFd, int dstFd, off_t from, off_t to, std::string_view source,
+                   std::string_view target) {
+  off_t in = from, out = from;
+  while (in < to) {
+    const ssize_t n = sys::CopyRange(srcFd, &in, dstFd, &out, static_cast<size_t>(to - in));
+    if (n > 0) continue;
+    if (n == 0) return Status::Ok();
+    if (in != from || !MeansUnsupported(errno)) return ErrnoFailure(errno, target, "cannot copy the content");
+    break;
+  }
+  if (in == to) return Status::Ok();
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferSize]);
+  if (!buffer) return Failure(ENOMEM, target, "no memory for the copy buffer");
+  if (::lseek(srcFd, in, SEEK_SET) != in || ::lseek(dstFd, out, SEEK_SET) != out) {
+    return ErrnoFailure(errno, target, "cannot copy the content");
+  }
+  while (in < to) {
+    const ssize_t n = sys::Read(srcFd, buffer.get(), std::min(kBufferSize, static_cast<size_t>(to - in)));
+    if (n < 0) return ErrnoFailure(errno, source, "cannot read the file to copy");
+    if (n == 0) return Status::Ok();
+    Status status = WriteAll(dstFd, buffer.get(), static_cast<size_t>(n), target);
+    if (!status.ok()) return status;
+    in += n;
+  }
+  return Status::Ok();
+}
+
+// Copies only the data of a sparse source, segment by segment (SEEK_DATA, SEEK_HOLE), then gives the copy
+// the source's size: the holes stay holes. `handled` is false when the file system cannot tell its holes
+// (nothing was written then).
+Status CopyData(int srcFd, int dstFd, off_t size, std::string_view source, std::string_view target,
+                bool& handled) {
+  handled = true;
+  for (off_t offset = 0; offset < size;) {
+    const off_t data = ::lseek(srcFd, offset, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;  // only a hole from here on
+    if (data < 0 && offset == 0) {
+      handled = false;
+      return Status::Ok();
+    }
+    if (data < 0) return ErrnoFailure(errno, source, "cannot read the file to copy");
+    if (data >= size) break;
+    const off_t hole = ::lseek(srcFd, data, SEEK_HOLE);
+    if (hole < 0) return ErrnoFailure(errno, source, "cannot read the file to copy");
+    const off_t end = std::min(hole, size);
+    Status status = CopySegment(srcFd, dstFd, data, end, source, target);
+    if (!status.ok()) return status;
+    offset = end;
+  }
+  if (::ftruncate(dstFd, size) != 0) {
+    return ErrnoFailure(errno, target, "cannot give the copy the size of the source");
+  }
+  return Status::Ok();
+}
+
 // Fills the empty file dstFd with the content of srcFd by the fastest means that works here. `written` is
-// how many bytes the copy wrote, or -1 after a reflink (which writes none of its own).
-Status CopyContent(int srcFd, int dstFd, off_t size, std::string_view source, std::string_view target,
-                   off_t& written) {
+// how many bytes the copy wrote, or -1 after a reflink (which writes none of its own). A source with holes
+// (`sparse`) has only its data copied.
+Status CopyContent(int srcFd, int dstFd, off_t size, bool sparse, std::string_view source,
+                   std::string_view target, off_t& written) {
   written = -1;
   // A reflink shares the blocks; any refusal just means this file system or pair cannot do it. Small files
   // are not worth the extra call (copy_file_range shares blocks itself where the file system can).
   if (size >= kCloneFrom && sys::CloneFile(dstFd, srcFd) == 0) return Status::Ok();
+  if (sparse) {
+    bool handled = false;
+    Status status = CopyData(srcFd, dstFd, size, source, target, handled);
+    if (!status.ok() || handled) {
+      written = size;
+      return status;
+    }
+  }
 
   off_t inOffset = 0, outOffset = 0;
   for (;;) {
@@ -123,11 +195,18 @@ class PendingCopy {
     return TakeFreshName(dir, [this](const std::string& path) {
       fd_ = UniqueFd(
           sys::OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-      return fd_.valid();
+      return fd_.valid() && Claim(path);
     });
   }
   int fd() const { return fd_.get(); }
-  int Close() { return fd_.Close(); }
+  // Closes the file (answering close()'s result); a named one stays locked by this run until it is gone.
+  int Close() {
+    if (named() && !lock_.valid()) {
+      lock_ = UniqueFd(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+      if (!lock_.valid()) return -1;
+    }
+    return fd_.Close();
+  }
   bool named() const { return !path_.empty(); }
   const std::string& path() const { return path_; }
 
@@ -135,8 +214,10 @@ class PendingCopy {
   // the file is still open.
   int LinkAs(const std::string& target) { return sys::LinkFd(fd_.get(), target.c_str()); }
 
-  // Gives an unnamed file a temporary name in dir, so that it can be renamed over an existing target.
+  // Gives an unnamed file a temporary name in dir, so that it can be renamed over an existing target. The
+  // lock comes first: nobody can reach the file before it has the name.
   bool Name(const std::string& dir) {
+    LockWholeFile(fd_.get(), F_WRLCK);
     return TakeFreshName(dir, [this](const std::string& path) { return LinkAs(path) == 0; });
   }
 
@@ -149,6 +230,28 @@ class PendingCopy {
   }
 
  private:
+  // Locks the named file just created. Until then a removal of stale temporaries may have taken it: it then
+  // holds the lock, or has removed the name. Either way the file is given up for a fresh name (errno EEXIST),
+  // and its name is the removal's to deal with. Where the system has no such locks, the process id in the
+  // name is the only claim.
+  bool Claim(const std::string& path) {
+    if (LockWholeFile(fd_.get(), F_WRLCK) != 0) {
+      if (errno != EAGAIN && errno != EACCES) return true;
+    } else {
+      struct stat st {};
+      if (::fstat(fd_.get(), &st) != 0) {
+        const int error = errno;
+        ::unlink(path.c_str());
+        errno = error;
+        return false;
+      }
+      if (st.st_nlink > 0) return true;
+    }
+    fd_.Reset();
+    errno = EEXIST;
+    return false;
+  }
+
   // Tries new temporary names in dir until `take` succeeds with one (which becomes this file's name), or
   // fails for another reason than a name already taken (errno says why).
   template <typename Take>
@@ -165,6 +268,7 @@ class PendingCopy {
   }
 
   UniqueFd fd_;
+  UniqueFd lock_;  // holds the lock of a named file once fd_ is closed; released after the name is gone
   std::string path_;
 };
 
@@ -289,9 +393,11 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
     }
     // The temporary name now bears what was replaced: the linked file, whose back-up name stays, or a
     // newcomer, which takes a back-up name of its own.
+    // A removal of stale temporaries by another run may have taken that name already (it is no run's).
     struct stat replaced {};
-    const bool same = sys::StatAt(AT_FDCWD, temp.path().c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
-                      replaced.st_dev == old.st_dev && replaced.st_ino == old.st_ino;
+    const bool found = sys::StatAt(AT_FDCWD, temp.path().c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool same = (found && replaced.st_dev == old.st_dev && replaced.st_ino == old.st_ino) ||
+                      (!found && errno == ENOENT);
     if (!same) {
       std::string newcomerName, newcomerPath;
       if (LinkToFreeBackUpName(temp.path(), job, newcomerName, newcomerPath)) {
@@ -313,16 +419,37 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
   return Failure(EEXIST, job.target, "cannot put the copy in place: its name keeps being taken and freed");
 }
 
+// The source is as it was: same size, modification and change times.
+bool Unchanged(const struct stat& before, const struct stat& after) {
+  return before.st_size == after.st_size && before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+         before.st_mtim.tv_nsec == after.st_mtim.tv_nsec && before.st_ctim.tv_sec == after.st_ctim.tv_sec &&
+         before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
+}
+
 // Writes the copy (unnamed where possible) and gives it the target's name. `retry` tells the caller to copy
-// again through a named file: the unnamed one was complete but could not be linked here.
-Status WriteAndPlace(CopyJob& job, bool unnamed, bool& retry) {
+// again through a named file: the unnamed one was complete but could not be linked here. `changed` tells it
+// that the source changed while it was read: nothing was placed, and job.srcStat is what the source is now.
+Status WriteAndPlace(CopyJob& job, bool unnamed, bool& retry, bool& changed) {
   retry = false;
+  changed = false;
   PendingCopy temp;
   if (!temp.Create(job.dstNative, unnamed)) return TempFileFailure(errno, job);
 
   off_t written = -1;
-  Status status = CopyContent(job.srcFd, temp.fd(), job.srcStat.st_size, job.source, job.target, written);
+  const bool sparse = static_cast<off_t>(job.srcStat.st_blocks) * 512 + kSparseGap <= job.srcStat.st_size;
+  Status status =
+      CopyContent(job.srcFd, temp.fd(), job.srcStat.st_size, sparse, job.source, job.target, written);
   if (!status.ok()) return status;
+  seam::At(testing::Moment::AfterSourceRead);
+  // A source written to while it was read may give a torn copy: it never takes the name.
+  struct stat after {};
+  if (sys::StatFd(job.srcFd, &after) != 0)
+    return ErrnoFailure(errno, job.source, "cannot check the file to copy");
+  if (!Unchanged(job.srcStat, after)) {
+    job.srcStat = after;
+    changed = true;
+    return Failure(EAGAIN, job.source, "the source changed while it was copied");
+  }
   // What the copy wrote is the size of the temporary file; only a reflink needs to be asked.
   struct stat tempStat {};
   tempStat.st_size = written;
@@ -423,15 +550,21 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
   // named temporary file. A new target (the common case) is an unnamed file linked under its name, with no
   // rename and no stat before. A durable copy is synced before it takes the name, and its name with its
   // folder when the run ends.
-  const bool named = keptAs != nullptr;
-  bool retry = false;
-  status = WriteAndPlace(job, /*unnamed=*/!named, retry);
-  if (retry) {
+  // A source that changed while it was read is read again from its start, a few times.
+  bool unnamed = keptAs == nullptr;
+  for (int attempt = 1;; ++attempt) {
+    bool retry = false, changed = false;
+    status = WriteAndPlace(job, unnamed, retry, changed);
+    if (retry) {
+      unnamed = false;
+      if (::lseek(job.srcFd, 0, SEEK_SET) != 0)
+        return ErrnoFailure(errno, job.source, "cannot read the file again");
+      status = WriteAndPlace(job, unnamed, retry, changed);
+    }
+    if (!changed || attempt == kCopyAttempts) return status;
     if (::lseek(job.srcFd, 0, SEEK_SET) != 0)
       return ErrnoFailure(errno, job.source, "cannot read the file again");
-    status = WriteAndPlace(job, /*unnamed=*/false, retry);
   }
-  return status;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "VELOS.h"
 #include "VELOSTemporaries.h"
+#include "VELOSTemporaryLockPosix.h"
 #include "VELOSUniqueFd.h"
 
 namespace velos {
@@ -28,6 +29,26 @@ std::uint64_t RandomBits() {
 
 bool ProcessIsGone(pid_t pid) {
   return ::kill(pid, 0) == -1 && errno == ESRCH;
+}
+
+// Removes the temporary file `name` of dirFd when no run holds it: its lock is taken first (a read lock, as
+// the file may be read-only; it conflicts with the write lock of the run that owns it), and the name must
+// still be the file locked. Where the system has no such locks, the process id in the name decides. A file
+// that cannot be opened is left alone. In a dry run, answers whether it would go and leaves it.
+bool RemoveIfStale(int dirFd, const char* name, unsigned long creator) {
+  const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  struct stat st {};
+  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int locked = IsLockedByAnother(fd.get());
+  if (locked < 0 && !ProcessIsGone(static_cast<pid_t>(creator))) return false;
+  if (locked > 0) return false;
+  if (locked == 0 && LockWholeFile(fd.get(), F_RDLCK) != 0) return false;
+  struct stat named {};
+  if (::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev ||
+      named.st_ino != st.st_ino) {
+    return false;
+  }
+  return IsDryRun() || ::unlinkat(dirFd, name, 0) == 0;
 }
 
 }  // namespace
@@ -49,11 +70,7 @@ int RemoveStaleTemporaries(std::string_view windowsDir) {
   int removed = 0;
   while (const dirent* entry = ::readdir(dir.get())) {
     const unsigned long creator = CreatorOf(entry->d_name);
-    if (creator == 0 || !ProcessIsGone(static_cast<pid_t>(creator))) continue;
-    struct stat st {};
-    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    // In a dry run, count what would go but leave it.
-    if (IsDryRun() || ::unlinkat(dirFd, entry->d_name, 0) == 0) ++removed;
+    if (creator != 0 && RemoveIfStale(dirFd, entry->d_name, creator)) ++removed;
   }
   return removed;
 }
