@@ -470,8 +470,8 @@ Status WriteAndPlace(CopyJob& job, bool unnamed, bool& retry, bool& changed) {
     return ErrnoFailure(errno, job.target, "cannot sync the copy");
   }
 
-  if (job.keptAs == nullptr) seam::At(testing::Moment::BeforePlacement);
   if (!temp.named()) {
+    seam::At(testing::Moment::BeforePlacement);
     // The unnamed copy takes the target's name if nothing has it: one step, exclusive by nature.
     if (temp.LinkAs(job.targetPath) == 0) {
       if (temp.Close() != 0) return ErrnoFailure(errno, job.target, "cannot finish writing the copy");
@@ -500,6 +500,7 @@ Status WriteAndPlace(CopyJob& job, bool unnamed, bool& retry, bool& changed) {
   if (temp.Close() != 0) return ErrnoFailure(errno, job.target, "cannot finish writing the copy");
 
   if (job.keptAs != nullptr) return PlaceKeepingReplaced(temp, job);
+  seam::At(testing::Moment::BeforePlacement);
   return PutInPlace(temp, job.targetPath, job.options.noReplace, job.target);
 }
 

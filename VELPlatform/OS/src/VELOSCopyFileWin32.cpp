@@ -1,6 +1,8 @@
 // The copy that never leaves a half-written target: the content goes to a temporary file beside the target,
 // which takes the target's name in one MoveFileExW once it is complete. The source stays open for the whole
-// copy and shares reading only, so nobody changes, renames or deletes it half way.
+// copy and shares reading only, so nobody changes, renames or deletes it half way: a torn source cannot
+// happen here. The temporary file is open without sharing while it is written, so that no other run deletes
+// it.
 #include <cerrno>
 #include <memory>
 
@@ -14,6 +16,8 @@ namespace velos {
 namespace {
 
 constexpr DWORD kBufferSize = DWORD{1} << 20;
+// How many numbered back-up names (.1, .2, ...) are tried after the plain one.
+constexpr int kMostNumberedBackUps = 9999;
 
 // The temporary file and its handle: closed, then removed, when the copy does not reach its rename.
 class TempFile {
@@ -137,79 +141,198 @@ Status KeepTimesAndAttributes(HANDLE copy, const BY_HANDLE_FILE_INFORMATION& sou
   return Status::Ok();
 }
 
-}  // namespace
-
-Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
-                std::string_view dstName, const CopyOptions& options) {
-  Status status = CheckCopyName(srcName, srcDir);
-  if (status.ok()) status = CheckCopyName(dstName, dstDir);
-  std::string srcNative, dstNative;
-  if (status.ok()) status = ToNative(srcDir, srcNative);
-  if (status.ok()) status = ToNative(dstDir, dstNative);
-  if (!status.ok()) return status;
-  const std::string source = Shown(srcDir, srcName);
-  const std::string target = Shown(dstDir, dstName);
-  std::wstring sourcePath, folderPath, targetPath;
-  WidePath(Joined(srcNative, srcName), sourcePath);
-  WidePath(dstNative, folderPath);
-  WidePath(Joined(dstNative, dstName), targetPath);
-
+// Everything one copy works with.
+struct CopyJob {
+  std::string dstNative, source, target;
+  std::string_view dstDir;
+  std::wstring targetPath;
   UniqueHandle sourceFile;
   BY_HANDLE_FILE_INFORMATION sourceInfo{};
-  status = OpenSource(sourcePath, source, sourceFile, sourceInfo);
+  DWORD writeThrough = 0;  // MOVEFILE_WRITE_THROUGH for a durable copy
+};
+
+// Checks the names and opens the source; `ready` is false in a dry run, which stops there.
+Status Prepare(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
+               std::string_view dstName, const CopyOptions& options, CopyJob& job, bool& ready) {
+  ready = false;
+  Status status = CheckCopyName(srcName, srcDir);
+  if (status.ok()) status = CheckCopyName(dstName, dstDir);
+  std::string srcNative;
+  if (status.ok()) status = ToNative(srcDir, srcNative);
+  if (status.ok()) status = ToNative(dstDir, job.dstNative);
+  if (!status.ok()) return status;
+  job.dstDir = dstDir;
+  job.source = Shown(srcDir, srcName);
+  job.target = Shown(dstDir, dstName);
+  job.writeThrough = options.durable ? MOVEFILE_WRITE_THROUGH : 0;
+  std::wstring sourcePath, folderPath;
+  WidePath(Joined(srcNative, srcName), sourcePath);
+  WidePath(job.dstNative, folderPath);
+  WidePath(Joined(job.dstNative, dstName), job.targetPath);
+  status = OpenSource(sourcePath, job.source, job.sourceFile, job.sourceInfo);
   if (!status.ok() || IsDryRun()) return status;
   status = CheckFolder(folderPath, dstDir);
-  if (!status.ok()) return status;
+  ready = status.ok();
+  return status;
+}
 
-  BY_HANDLE_FILE_INFORMATION present{};
-  DWORD presentType = FILE_TYPE_UNKNOWN;
-  if (!win::StatPath(targetPath, present, presentType).failed()) {
-    if (options.noReplace) return Failure(EEXIST, target, "already exists and is left as it is");
-    // The target is the source itself (through ".", "..", another letter case or a hard link).
-    if (SameFile(present, sourceInfo)) return Status::Ok();
-    if ((present.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      return Failure(EISDIR, target, "cannot put the copy in place: a directory holds the name");
-    // Windows replaces no read-only file; said here, before any work, and the same on every file system.
-    if ((present.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
-      return Failure(EACCES, target, "is read-only and is left as it is");
-  }
+// What bears the target's name before any work: `present` is false when nothing does, and `same` true when
+// it is the source itself (through ".", "..", another letter case or a hard link).
+Status LookAtTarget(const CopyJob& job, bool& present, bool& same) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  DWORD type = FILE_TYPE_UNKNOWN;
+  present = !win::StatPath(job.targetPath, info, type).failed();
+  same = present && SameFile(info, job.sourceInfo);
+  if (!present || same) return Status::Ok();
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return Failure(EISDIR, job.target, "cannot put the copy in place: a directory holds the name");
+  // Windows replaces no read-only file; said here, before any work, and the same on every file system.
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return Failure(EACCES, job.target, "is read-only and is left as it is");
+  return Status::Ok();
+}
 
-  TempFile temp;
-  status = CreateTemp(dstNative, target, temp);
-  if (status.ok()) status = CopyContent(sourceFile.get(), temp.handle.get(), source, target);
+// Writes the complete copy to a temporary file beside the target, closed and ready to take its name.
+Status WriteCopy(const CopyJob& job, const CopyOptions& options, TempFile& temp) {
+  Status status = CreateTemp(job.dstNative, job.target, temp);
+  if (status.ok()) status = CopyContent(job.sourceFile.get(), temp.handle.get(), job.source, job.target);
   if (!status.ok()) return status;
+  seam::At(testing::Moment::AfterSourceRead);
   BY_HANDLE_FILE_INFORMATION copyInfo{};
   const SysError checked = win::StatHandle(temp.handle.get(), copyInfo);
-  if (checked.failed()) return SystemFailure(checked, target, "cannot check the copy");
-  if (SizeOf(copyInfo) != SizeOf(sourceInfo)) {
-    return Failure(EIO, target, "the copy does not have the size of the source (did the source change?)");
+  if (checked.failed()) return SystemFailure(checked, job.target, "cannot check the copy");
+  if (SizeOf(copyInfo) != SizeOf(job.sourceInfo)) {
+    return Failure(EIO, job.target, "the copy does not have the size of the source (did the source change?)");
   }
-  status = KeepTimesAndAttributes(temp.handle.get(), sourceInfo, target);
+  status = KeepTimesAndAttributes(temp.handle.get(), job.sourceInfo, job.target);
   if (!status.ok()) return status;
   if (options.durable) {
     const SysError flushed = win::Flush(temp.handle.get());
-    if (flushed.failed()) return SystemFailure(flushed, target, "cannot sync the copy");
+    if (flushed.failed()) return SystemFailure(flushed, job.target, "cannot sync the copy");
   }
-  if (!temp.handle.Close()) return SystemFailure(LastError(), target, "cannot finish writing the copy");
+  if (!temp.handle.Close()) return SystemFailure(LastError(), job.target, "cannot finish writing the copy");
+  return Status::Ok();
+}
 
-  const DWORD flags =
-      (options.noReplace ? 0 : MOVEFILE_REPLACE_EXISTING) | (options.durable ? MOVEFILE_WRITE_THROUGH : 0);
-  const SysError moved = win::Move(temp.path, targetPath, flags);
-  if (moved.failed()) {
-    if (options.noReplace && moved.code == EEXIST)
-      return Failure(EEXIST, target, "already exists and is left as it is");
-    return SystemFailure(moved, target, "cannot put the copy in place");
-  }
+// Gives the temporary file the target's name only while nothing bears it.
+Status PlaceAsNew(const CopyJob& job, TempFile& temp) {
+  const SysError moved = win::Move(temp.path, job.targetPath, job.writeThrough);
+  if (moved.code == EEXIST) return Failure(EEXIST, job.target, "already exists and is left as it is");
+  if (moved.failed()) return SystemFailure(moved, job.target, "cannot put the copy in place");
   temp.Release();
   return Status::Ok();
 }
 
-// Not yet built on this system: the replaced file is not kept.
-Status CopyFileBackingUp(std::string_view /*srcDir*/, std::string_view /*srcName*/, std::string_view dstDir,
-                         std::string_view dstName, std::string_view /*backUpName*/, std::string& keptAs,
-                         const CopyOptions& /*options*/) {
+// The back-up names of a replaced entry: backUpName, then backUpName.1, .2, ...
+std::string BackUpCandidate(std::string_view backUpName, int number) {
+  std::string name(backUpName);
+  if (number > 0) name += '.' + std::to_string(number);
+  return name;
+}
+
+// Moves what bears the target's name to the first free back-up name, refusing every taken one. `kept` gets
+// the name given; it stays empty when nothing bore the target's name.
+Status MoveAside(const CopyJob& job, std::string_view backUpName, std::string& kept, std::wstring& keptPath) {
+  for (int number = 0; number <= kMostNumberedBackUps; ++number) {
+    std::string name = BackUpCandidate(backUpName, number);
+    std::wstring path;
+    WidePath(Joined(job.dstNative, name), path);
+    const SysError moved = win::Move(job.targetPath, path, job.writeThrough);
+    if (!moved.failed()) {
+      kept = std::move(name);
+      keptPath = std::move(path);
+      return Status::Ok();
+    }
+    if (moved.code == ENOENT) return Status::Ok();
+    if (moved.code != EEXIST)
+      return SystemFailure(moved, Shown(job.dstDir, name), "cannot keep the replaced file under this name");
+  }
+  return Failure(EEXIST, Shown(job.dstDir, backUpName),
+                 "cannot keep the replaced file: every back-up name of it is taken");
+}
+
+// Windows exchanges no names: the replaced entry is moved to its back-up name, then the copy to the target's
+// name, both refusing a taken name. A copy that cannot take the name puts the replaced entry back; where that
+// fails too, the entry stays under its back-up name and the message says so. A file that takes the name
+// between the two moves is kept the same way, under the next back-up name, and the copy takes the name.
+Status PlaceKeepingReplaced(const CopyJob& job, std::string_view backUpName, TempFile& temp,
+                            std::string& keptAs) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    seam::At(testing::Moment::BeforePlacement);
+    std::string kept;
+    std::wstring keptPath;
+    Status status = MoveAside(job, backUpName, kept, keptPath);
+    if (!status.ok()) return status;
+    const SysError moved = win::Move(temp.path, job.targetPath, job.writeThrough);
+    if (!moved.failed()) {
+      temp.Release();
+      if (keptAs.empty()) keptAs = std::move(kept);
+      return Status::Ok();
+    }
+    if (moved.code == EEXIST) {
+      if (keptAs.empty()) keptAs = std::move(kept);
+      continue;  // a newcomer bears the name: it is kept as well
+    }
+    status = SystemFailure(moved, job.target, "cannot put the copy in place");
+    if (kept.empty()) return status;
+    if (win::Move(keptPath, job.targetPath, job.writeThrough).failed()) {
+      keptAs = std::move(kept);
+      status.message += "; the replaced file is kept as " + Shown(job.dstDir, keptAs);
+    }
+    return status;
+  }
+  return Failure(EEXIST, job.target, "cannot put the copy in place: its name keeps being taken");
+}
+
+}  // namespace
+
+Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
+                std::string_view dstName, const CopyOptions& options) {
+  CopyJob job;
+  bool ready = false;
+  Status status = Prepare(srcDir, srcName, dstDir, dstName, options, job, ready);
+  if (!ready) return status;
+  bool present = false, same = false;
+  if (options.noReplace) {
+    // Found taken before any work; the final move refuses a name taken since as well.
+    BY_HANDLE_FILE_INFORMATION info{};
+    DWORD type = FILE_TYPE_UNKNOWN;
+    if (!win::StatPath(job.targetPath, info, type).failed())
+      return Failure(EEXIST, job.target, "already exists and is left as it is");
+  } else {
+    status = LookAtTarget(job, present, same);
+    if (!status.ok() || same) return status;
+  }
+
+  TempFile temp;
+  status = WriteCopy(job, options, temp);
+  if (!status.ok()) return status;
+  seam::At(testing::Moment::BeforePlacement);
+  if (options.noReplace) return PlaceAsNew(job, temp);
+  const SysError moved = win::Move(temp.path, job.targetPath, MOVEFILE_REPLACE_EXISTING | job.writeThrough);
+  if (moved.failed()) return SystemFailure(moved, job.target, "cannot put the copy in place");
+  temp.Release();
+  return Status::Ok();
+}
+
+Status CopyFileBackingUp(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
+                         std::string_view dstName, std::string_view backUpName, std::string& keptAs,
+                         const CopyOptions& options) {
   keptAs.clear();
-  return Failure(ENOTSUP, Shown(dstDir, dstName), "the copy keeps no back-up on this system yet");
+  Status status = CheckCopyName(backUpName, dstDir);
+  if (!status.ok()) return status;
+  CopyJob job;
+  bool ready = false;
+  status = Prepare(srcDir, srcName, dstDir, dstName, options, job, ready);
+  if (!ready) return status;
+  bool present = false, same = false;
+  status = LookAtTarget(job, present, same);
+  if (!status.ok() || same) return status;
+
+  TempFile temp;
+  status = WriteCopy(job, options, temp);
+  if (!status.ok()) return status;
+  return PlaceKeepingReplaced(job, backUpName, temp, keptAs);
 }
 
 }  // namespace velos

@@ -18,7 +18,9 @@ bool GetEnvironmentVariable(const std::string& name, std::string& value) {
   return true;
 }
 
-bool IsTerminal(int stream) { return (stream == 1 || stream == 2) && ::isatty(stream) == 1; }
+bool IsTerminal(int stream) {
+  return (stream == 1 || stream == 2) && ::isatty(stream) == 1;
+}
 
 Status ExecutablePath(std::string& nativePath) {
   std::string buffer(1024, '\0');

@@ -1,4 +1,5 @@
 // CopyFile on the real file system: results, the target's content, mode and time, and what it never touches.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -188,38 +190,103 @@ TEST_F(VELOSCopyTest, DryRunChangesNothing) {
   EXPECT_EQ(Temporaries(), 0);
 }
 
-TEST_F(VELOSCopyTest, RemovesOnlyTheTemporariesOfDeadProcesses) {
+// A temporary file is a run's while that run holds its lock, whatever process id its name bears: the one
+// held here is kept though its name says a dead process made it; those nobody holds go, though their names
+// say a live process made them (as the name made by a run in another PID namespace would).
+TEST_F(VELOSCopyTest, RemovesOnlyTheTemporariesThatNoRunHolds) {
   const std::string prefix = velos::TempPrefix();
   // No process has a pid beyond the kernel's limit (at most 2^22), so INT_MAX is never alive.
   const std::string dead = std::to_string(INT_MAX);
   const std::string alive = std::to_string(::getpid());
   WriteFile("dst/" + prefix + dead + "-0a1b", "left by a killed copy");
-  WriteFile("dst/" + prefix + dead + "-ffff", "another one");
-  WriteFile("dst/" + prefix + alive + "-0a1b", "a copy in progress");
-  WriteFile("dst/" + prefix + "1-0a1b", "pid 1 is alive");
+  MakeFile("dst/" + prefix + dead + "-ffff", "read-only, as the copy of a read-only file is", 0444, kPast);
+  WriteFile("dst/" + prefix + alive + "-0a1b", "named by a live process, held by none");
+  WriteFile("dst/" + prefix + dead + "-held", "a copy in progress");
   WriteFile("dst/" + prefix + "notapid", "not ours");
   WriteFile("dst/" + prefix + dead, "no separator after the pid");
   WriteFile("dst/plmbatch-tmp-" + dead + "-0a1b", "no leading dot");
   WriteFile("dst/data.model", "user data");
   fs::create_directory(Native("dst/" + prefix + dead + "-dir"));
   fs::create_symlink("../victim", Native("dst/" + prefix + dead + "-link"));
+  // Held as a copying run holds its temporary file: a write lock of its open file.
+  const int held = ::open(Native("dst/" + prefix + dead + "-held").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &lock), 0);
 
   velos::SetDryRun(true);
-  EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 2);
+  EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 3);
   velos::SetDryRun(false);
   EXPECT_TRUE(Exists("dst/" + prefix + dead + "-0a1b"));
 
-  EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 2);
-  EXPECT_FALSE(Exists("dst/" + prefix + dead + "-0a1b"));
-  EXPECT_FALSE(Exists("dst/" + prefix + dead + "-ffff"));
+  EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 3);
+  for (const std::string& gone :
+       {prefix + dead + "-0a1b", prefix + dead + "-ffff", prefix + alive + "-0a1b"}) {
+    EXPECT_FALSE(Exists("dst/" + gone)) << gone;
+  }
   for (const std::string& kept :
-       {prefix + alive + "-0a1b", prefix + "1-0a1b", prefix + "notapid", prefix + dead,
-        "plmbatch-tmp-" + dead + "-0a1b", "data.model"s, prefix + dead + "-dir", prefix + dead + "-link"}) {
+       {prefix + dead + "-held", prefix + "notapid", prefix + dead, "plmbatch-tmp-" + dead + "-0a1b",
+        "data.model"s, prefix + dead + "-dir", prefix + dead + "-link"}) {
     EXPECT_TRUE(Exists("dst/" + kept)) << kept;
   }
   EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 0);
+  ::close(held);  // the run ends: its file is stale now
+  EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 1);
+  EXPECT_FALSE(Exists("dst/" + prefix + dead + "-held"));
   EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("missing")), 0);
   EXPECT_EQ(velos::RemoveStaleTemporaries("Q:\\unmapped"), 0);
+}
+
+// A sparse source keeps its holes in every kind of copy: a new target, a replaced one, one backed up. The
+// copy allocates about what the source allocates, and holds the data where the source has it.
+TEST_F(VELOSCopyTest, SparseSourceKeepsItsHoles) {
+  constexpr off_t kSize = off_t{1} << 30;
+  const struct {
+    off_t at;
+    const char* data;
+  } pieces[] = {{0, "head"}, {kSize / 2 + 12345, "middle"}, {kSize - 4, "tail"}};
+  {
+    const int fd = ::open(Native("src/sparse").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, kSize), 0);
+    for (const auto& piece : pieces) {
+      ASSERT_EQ(::pwrite(fd, piece.data, std::strlen(piece.data), piece.at),
+                static_cast<ssize_t>(std::strlen(piece.data)));
+    }
+    ::close(fd);
+  }
+  const struct stat source = Stat("src/sparse");
+  if (source.st_blocks * 512 >= kSize / 2) GTEST_SKIP() << "this file system keeps no holes";
+  WriteFile("dst/replaced", "old");
+  WriteFile("dst/backed", "old");
+  std::string keptAs;
+  ASSERT_TRUE(Copy("sparse", "new").ok());
+  ASSERT_TRUE(Copy("sparse", "replaced").ok());
+  ASSERT_TRUE(
+      velos::CopyFileBackingUp(Windows("src"), "sparse", Windows("dst"), "backed", "backed.bak", keptAs)
+          .ok());
+  EXPECT_EQ(keptAs, "backed.bak");
+  for (const std::string name : {"new", "replaced", "backed"}) {
+    const struct stat copy = Stat("dst/" + name);
+    EXPECT_EQ(copy.st_size, kSize) << name;
+    // The data of each piece is one block or a few of the file system's; 1 MiB of slack is generous.
+    EXPECT_LE(copy.st_blocks, source.st_blocks + 2048) << name;
+    const int fd = ::open(Native("dst/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (const auto& piece : pieces) {
+      // The piece and a zero byte on either side of it, where the file has one.
+      const off_t length = static_cast<off_t>(std::strlen(piece.data));
+      const off_t from = std::max<off_t>(piece.at - 1, 0), to = std::min<off_t>(piece.at + length + 1, kSize);
+      std::string read(static_cast<size_t>(to - from), 'x');
+      EXPECT_EQ(::pread(fd, read.data(), read.size(), from), static_cast<ssize_t>(read.size())) << name;
+      const std::string expected = std::string(static_cast<size_t>(piece.at - from), '\0') + piece.data +
+                                   std::string(static_cast<size_t>(to - piece.at - length), '\0');
+      EXPECT_EQ(read, expected) << name << " at " << piece.at;
+    }
+    ::close(fd);
+  }
 }
 
 // The entry that a copy replaces is moved to its back-up name as the copy takes the name: the old file itself
@@ -285,12 +352,6 @@ TEST_F(VELOSCopyTest, BackingUpChangesNothingWhereItCannotKeepTheReplacedEntry) 
   } cases[] = {
       {"the back-up name is no file name", [this] { MakeFile("dst/f", "old", 0644, kPast); }, "a/b"},
       {"a folder holds the name", [this] { fs::create_directory(Native("dst/f")); }, "f.bak"},
-      {"the back-up name cannot be given",
-       [this] {
-         MakeFile("dst/f", "old", 0644, kPast);
-         velos::testing::FailNth(velos::testing::Op::Link, 1, EIO);  // the back-up name
-       },
-       "f.bak"},
   };
   for (const auto& c : cases) {
     fs::remove_all(Native("dst"));
@@ -301,7 +362,6 @@ TEST_F(VELOSCopyTest, BackingUpChangesNothingWhereItCannotKeepTheReplacedEntry) 
     std::string keptAs;
     const velos::Status status =
         velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", c.backUp, keptAs);
-    velos::testing::ClearFaults();
     EXPECT_FALSE(status.ok()) << c.what;
     EXPECT_EQ(keptAs, "") << c.what;
     std::vector<std::string> after;

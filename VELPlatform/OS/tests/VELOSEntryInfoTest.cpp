@@ -72,12 +72,8 @@ TEST_F(VELOSEntryInfoTest, IdentityIsSharedByHardLinksOnly) {
 TEST_F(VELOSEntryInfoTest, RefusesPathsItCannotTranslateOrReach) {
   fs::create_symlink("loop", Native("loop"));
   const std::pair<std::string, int> cases[] = {
-      {"", EINVAL},
-      {"C:\\a\0b"s, EINVAL},
-      {"\\\\server\\share\\f", EINVAL},
-      {"Z:\\\xff", EINVAL},
-      {"Q:\\unmapped", EINVAL},
-      {Windows() + "\\loop", ELOOP},
+      {"", EINVAL},         {"C:\\a\0b"s, EINVAL},    {"\\\\server\\share\\f", EINVAL},
+      {"Z:\\\xff", EINVAL}, {"Q:\\unmapped", EINVAL}, {Windows() + "\\loop", ELOOP},
   };
   for (const auto& [path, code] : cases) {
     velos::EntryInfo info;

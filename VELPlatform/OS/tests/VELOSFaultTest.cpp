@@ -1,20 +1,28 @@
 // Failures the real system will not give on demand, injected through the test seam: each must leave the
 // target as it was and no temporary file behind; the fallbacks must still give a complete copy.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "VELOSCopyTestSupport.h"
 
 namespace {
 
+using velos::testing::AtNext;
 using velos::testing::ClearFaults;
 using velos::testing::FailNth;
+using velos::testing::Moment;
 using velos::testing::Op;
+
+constexpr time_t kPast = 1000000000;  // 2001-09-09
 
 class VELOSFaultTest : public VELOSCopyTest {
  protected:
@@ -24,7 +32,25 @@ class VELOSFaultTest : public VELOSCopyTest {
   }
   void TearDown() override {
     ClearFaults();
+    AtNext(Moment::BeforePlacement, {});
+    AtNext(Moment::AfterSourceRead, {});
     VELOSCopyTest::TearDown();
+  }
+
+  void EmptyTarget() {
+    std::filesystem::remove_all(Native("dst"));
+    std::filesystem::create_directory(Native("dst"));
+  }
+
+  // The names in "dst" of the entry with inode `inode`.
+  std::vector<std::string> NamesOf(ino_t inode) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Native("dst"))) {
+      if (Stat("dst/" + entry.path().filename().string()).st_ino == inode) {
+        names.push_back(entry.path().filename());
+      }
+    }
+    return names;
   }
 };
 
@@ -195,6 +221,215 @@ TEST_F(VELOSFaultTest, NoReplaceFallsBackToALinkWhereExclusiveRenameIsMissing) {
   EXPECT_EQ(raced.code, EEXIST) << raced.message;
   EXPECT_FALSE(Exists("dst/late"));
   EXPECT_EQ(Temporaries(), 0);
+}
+
+// A file (or a link) that takes the name between the caller's check and the placement is never lost: a
+// no-replace copy leaves it as it is (EEXIST); a copy that backs up keeps it as the back-up of what it
+// replaced. With either kind of temporary file.
+TEST_F(VELOSFaultTest, AnEntryThatTakesTheNameBeforeThePlacementIsNeverLost) {
+  MakeFile("src/f", "new content", 0644, kPast);
+  const struct {
+    const char* what;
+    std::function<void()> arrive;
+  } newcomers[] = {
+      {"a file", [this] { WriteFile("dst/f", "newcomer"); }},
+      {"a dangling link", [this] { std::filesystem::create_symlink("nowhere", Native("dst/f")); }},
+  };
+  for (const bool named : {false, true}) {
+    for (const auto& c : newcomers) {
+      const std::string what = std::string(c.what) + (named ? " (named temporary file)" : "");
+      EmptyTarget();
+      ClearFaults();
+      if (named) ForceNamedTemporary();
+      AtNext(Moment::BeforePlacement, c.arrive);
+      const velos::Status refused = Copy("f", "f", {.noReplace = true});
+      EXPECT_EQ(refused.code, EEXIST) << what << ": " << refused.message;
+      const struct stat newcomer = Stat("dst/f");
+      if (S_ISREG(newcomer.st_mode)) {
+        EXPECT_EQ(ReadFile("dst/f"), "newcomer") << what;
+      }
+      EXPECT_EQ(Temporaries(), 0) << what;
+
+      EmptyTarget();
+      AtNext(Moment::BeforePlacement, c.arrive);
+      std::string keptAs;
+      const velos::Status kept =
+          velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", "f.bak", keptAs);
+      ASSERT_TRUE(kept.ok()) << what << ": " << kept.message;
+      EXPECT_EQ(keptAs, "f.bak") << what;
+      EXPECT_EQ(ReadFile("dst/f"), "new content") << what;
+      EXPECT_EQ((Stat("dst/f.bak").st_mode & S_IFMT), (newcomer.st_mode & S_IFMT)) << what;
+      if (S_ISREG(newcomer.st_mode)) {
+        EXPECT_EQ(ReadFile("dst/f.bak"), "newcomer") << what;
+      }
+      EXPECT_EQ(Temporaries(), 0) << what;
+    }
+  }
+}
+
+// A source rewritten while it is read (same size, new content and times) is read again: the copy holds one
+// whole version of it, never a mix. One that changes at every read is refused after a few, and nothing
+// takes the name. For a new target, a replaced one and one backed up.
+TEST_F(VELOSFaultTest, ASourceThatChangesWhileItIsCopiedIsNeverPublishedTorn) {
+  const std::string first = Pattern(3 * 1024 * 1024, 'a');
+  const std::string second = Pattern(3 * 1024 * 1024, 'b');
+  const struct {
+    const char* what;
+    const char* target;
+    bool backUp;
+  } cases[] = {
+      {"a new target", "fresh", false}, {"a replaced target", "old", false}, {"backed up", "old", true}};
+  for (const auto& c : cases) {
+    for (const bool always : {false, true}) {
+      const std::string what = std::string(c.what) + (always ? ", changing at every read" : "");
+      EmptyTarget();
+      MakeFile("dst/old", "old content", 0600, kPast);
+      MakeFile("src/f", first, 0644, kPast);
+      int reads = 0;
+      std::function<void()> rewrite = [&] {
+        ++reads;
+        WriteFile("src/f", reads % 2 == 1 ? second : first);
+        if (always) AtNext(Moment::AfterSourceRead, rewrite);
+      };
+      AtNext(Moment::AfterSourceRead, rewrite);
+      std::string keptAs;
+      const velos::Status status = c.backUp ? velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"),
+                                                                       c.target, "old.bak", keptAs)
+                                            : Copy("f", c.target);
+      AtNext(Moment::AfterSourceRead, {});
+      if (!always) {
+        ASSERT_TRUE(status.ok()) << what << ": " << status.message;
+        EXPECT_EQ(reads, 1) << what;
+        EXPECT_TRUE(ReadFile("dst/" + std::string(c.target)) == second) << what;
+        EXPECT_EQ(Stat("dst/" + std::string(c.target)).st_mtim.tv_sec, Stat("src/f").st_mtim.tv_sec) << what;
+      } else {
+        EXPECT_EQ(status.code, EAGAIN) << what << ": " << status.message;
+        EXPECT_NE(status.message.find("the source changed while it was copied"), std::string::npos) << what;
+        EXPECT_NE(status.message.find("src\\f"), std::string::npos) << what << ": " << status.message;
+        EXPECT_EQ(reads, 3) << what;
+        EXPECT_FALSE(Exists("dst/fresh")) << what;
+        EXPECT_FALSE(Exists("dst/old.bak")) << what;
+        EXPECT_EQ(keptAs, "") << what;
+      }
+      if (!always && std::string(c.target) == "old") {
+        EXPECT_TRUE(ReadFile("dst/old") == second) << what;
+        if (c.backUp) {
+          EXPECT_EQ(ReadFile("dst/old.bak"), "old content") << what;
+        }
+      } else {
+        EXPECT_EQ(ReadFile("dst/old"), "old content") << what;
+      }
+      EXPECT_EQ(Temporaries(), 0) << what;
+    }
+  }
+}
+
+// A run's temporary file is never removed while the run lives, even under a name that says its process is
+// dead, and is removed once the run is killed: a child process copies and stops just before the placement;
+// this process removes stale temporaries while it waits there, and again after it is killed. With a file
+// named from its creation and with an unnamed one given a name to replace the target.
+TEST_F(VELOSFaultTest, ALiveRunsTemporaryIsNeverRemovedAndADeadRunsIs) {
+  MakeFile("src/f", Pattern(100000, 'p'), 0644, kPast);
+  for (const bool namedFromTheStart : {true, false}) {
+    EmptyTarget();
+    MakeFile("dst/old", "old content", 0644, kPast);
+    int ready[2], go[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      const std::function<void()> wait = [&] {
+        char signal = 'r';
+        (void)!::write(ready[1], &signal, 1);
+        (void)!::read(go[0], &signal, 1);  // until killed
+      };
+      if (namedFromTheStart) {
+        ForceNamedTemporary();
+        AtNext(Moment::BeforePlacement, wait);
+      } else {
+        // The first moment is the link of the unnamed file, which the taken name refuses; the second the
+        // rename of the name it is then given.
+        AtNext(Moment::BeforePlacement, [&] { AtNext(Moment::BeforePlacement, wait); });
+      }
+      Copy("f", "old");
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    char signal = 0;
+    ASSERT_EQ(::read(ready[0], &signal, 1), 1);
+    std::string temporary;
+    for (const auto& entry : std::filesystem::directory_iterator(Native("dst"))) {
+      if (entry.path().filename().string().rfind(velos::TempPrefix(), 0) == 0)
+        temporary = entry.path().filename();
+    }
+    ASSERT_FALSE(temporary.empty()) << namedFromTheStart;
+    // A second name for it, as a dead process would have made it.
+    const std::string asDead = std::string(velos::TempPrefix()) + std::to_string(INT_MAX) + "-0a1b";
+    ASSERT_EQ(::link(Native("dst/" + temporary).c_str(), Native("dst/" + asDead).c_str()), 0);
+
+    EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 0) << namedFromTheStart;
+    EXPECT_TRUE(Exists("dst/" + temporary)) << namedFromTheStart;
+    EXPECT_TRUE(Exists("dst/" + asDead)) << namedFromTheStart;
+
+    ::kill(child, SIGKILL);
+    int waited = 0;
+    ASSERT_EQ(::waitpid(child, &waited, 0), child);
+    ::close(ready[0]);
+    ::close(go[1]);
+    EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 2) << namedFromTheStart;
+    EXPECT_EQ(Temporaries(), 0) << namedFromTheStart;
+    EXPECT_EQ(ReadFile("dst/old"), "old content") << namedFromTheStart;
+  }
+}
+
+// Each step of a copy that backs up failing: the link that gives the replaced file its back-up name, the
+// exchange of names, and, where the file system has no exchange, the rename over the target (and every
+// rename after the first). The target keeps its old file and no back-up name appears, or the copy took the
+// name and the old file is kept under its back-up name. The old file is never lost, nor left under two
+// names, and no temporary file is left.
+TEST_F(VELOSFaultTest, BackingUpLosesNothingWhenAStepFails) {
+  MakeFile("src/f", "new content", 0644, kPast);
+  const struct {
+    const char* what;
+    std::function<void()> arm;
+    bool replaced;
+  } cases[] = {
+      {"the back-up name cannot be given", [] { FailNth(Op::Link, 1, EIO); }, false},
+      {"the exchange", [] { FailNth(Op::Rename, 1, EIO); }, false},
+      {"no exchange here", [] { FailNth(Op::Rename, 1, EINVAL); }, true},
+      {"no exchange here, and the rename over the target fails", [] { FailNth(Op::Rename, 1, EINVAL, true); },
+       false},
+  };
+  for (const auto& c : cases) {
+    EmptyTarget();
+    MakeFile("dst/f", "old content", 0640, kPast + 5);
+    const ino_t old = Stat("dst/f").st_ino;
+    ClearFaults();
+    c.arm();
+    std::string keptAs;
+    const velos::Status status =
+        velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", "f.bak", keptAs);
+    ClearFaults();
+    const std::vector<std::string> names = NamesOf(old);
+    ASSERT_EQ(names.size(), 1u) << c.what << ": the old file must keep exactly one name";
+    EXPECT_EQ(ReadFile("dst/" + names[0]), "old content") << c.what;
+    EXPECT_EQ(Temporaries(), 0) << c.what;
+    if (c.replaced) {
+      EXPECT_TRUE(status.ok()) << c.what << ": " << status.message;
+      EXPECT_EQ(names[0], "f.bak") << c.what;
+      EXPECT_EQ(keptAs, "f.bak") << c.what;
+      EXPECT_EQ(ReadFile("dst/f"), "new content") << c.what;
+    } else {
+      EXPECT_FALSE(status.ok()) << c.what;
+      EXPECT_EQ(names[0], "f") << c.what;
+      EXPECT_EQ(keptAs, "") << c.what;
+      EXPECT_FALSE(Exists("dst/f.bak")) << c.what;
+    }
+  }
 }
 
 // The folders from `native` up to "/", counted.
