@@ -2,12 +2,14 @@
 // temporary files that killed runs left in each of them (the mapping's OUT folders, the "\ PLMBATCH \" and
 // "\ DEFAULT \" directories), and only those; copies are synced only when the batch or the command line
 // asks for it; a mapping that sends a document onto itself changes nothing.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -66,10 +68,16 @@ TEST_F(ReceivingFolders, StaleTemporariesOfDeadRunsGoBeforeTheOutputSideWrites) 
   const std::string dead = prefix + std::to_string(INT_MAX) + "-0a1b";
   const std::string alive = prefix + std::to_string(::getpid()) + "-0a1b";
   const char* folders[] = {"out/parts", "out/drawings", "out/inbox", "out/default"};
+  std::vector<int> held;  // each copy in progress is locked by its run, as a copying run locks it
   for (const char* folder : folders) {
     WriteFile(std::string(folder) + "/" + dead, "left by a killed run");
     WriteFile(std::string(folder) + "/" + alive, "a copy in progress");
     WriteFile(std::string(folder) + "/notes.txt", "user data");
+    held.push_back(::open(Native(std::string(folder) + "/" + alive).c_str(), O_WRONLY | O_CLOEXEC));
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held.back(), F_OFD_SETLK, &lock), 0) << folder;
   }
   WriteFile("vault/src/parts/" + dead, "not a receiving folder");
 
@@ -90,6 +98,7 @@ TEST_F(ReceivingFolders, StaleTemporariesOfDeadRunsGoBeforeTheOutputSideWrites) 
   ASSERT_TRUE(RunInProcess(Batch(Mapped()), dryRun).prepared);
   velos::SetDryRun(false);
   EXPECT_TRUE(Exists("out/parts/" + dead));
+  for (const int fd : held) ::close(fd);
 }
 
 #if defined(VEL_TEST_SEAMS)
