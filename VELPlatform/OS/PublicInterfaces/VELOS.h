@@ -256,9 +256,10 @@ VEL_OS_EXPORT void FailNth(Op op, int nth, int error, bool sticky = false);
 VEL_OS_EXPORT void ClearFaults();
 // How many calls of `op` were made since the last ClearFaults().
 VEL_OS_EXPORT int CallCount(Op op);
-// The instants of a copy at which a test can act, as another process would: just before the finished
-// temporary file takes the target's name (after every check a caller made), and just after the source's
-// content was read, before it is looked at again.
+// The instants of a copy at which a test can act, as another process would: just before each step that
+// would give the finished temporary file the target's name (after every check a caller made; an unnamed
+// file refused by a taken name meets it again before the rename of its temporary name), and just after the
+// source's content was read, before it is looked at again.
 enum class Moment { BeforePlacement, AfterSourceRead };
 // Runs `hook` at the next `moment` of a copy, once, then forgets it; an empty hook clears it.
 VEL_OS_EXPORT void AtNext(Moment moment, std::function<void()> hook);
