@@ -37,6 +37,12 @@ using outputside::StampOf;
 using outputside::TakeMessages;
 using outputside::TraceCapture;
 using velos::testing::Op;
+// The step of the OS layer that gives a replaced file its back-up name: a link on POSIX, a move on Windows.
+#if defined(_WIN32)
+constexpr Op kBackUpName = Op::Rename;
+#else
+constexpr Op kBackUpName = Op::Link;
+#endif
 
 constexpr int kUntouched = -999;
 const char* const kEarlierReport = "earlier text|";
@@ -797,7 +803,7 @@ TEST_F(SaveDocumentBackUp, IsMadeEvenWhenTheWriteStopsAtAReadOnlyFile) {
 
 TEST_F(SaveDocumentBackUp, AFailedBackUpKeepsTheFileItWasToPreserve) {
   VELDocument* document = Open("in/PUMP.model");
-  velos::testing::FailNth(Op::Link, 1, EIO);  // the back-up name of the replaced file
+  velos::testing::FailNth(kBackUpName, 1, EIO);  // the back-up name of the replaced file
   const Outcome outcome = Save(document, 1, Trace::On);
 
   EXPECT_EQ(outcome.result, E_FAIL);
@@ -848,7 +854,8 @@ TEST_F(SaveDocumentBackUp, ARenamedTargetIsNotReplacedWhenItsBackUpFails) {
   RenameWithAppend();
   WriteFile("out/PUMP_V2.model", "the earlier V2 release");
   VELDocument* document = Open("in/PUMP.model");
-  velos::testing::FailNth(Op::Link, 2, EIO);  // after the back-up of the current name: that of the replaced file
+  velos::testing::FailNth(kBackUpName, 2,
+                          EIO);  // after the back-up of the current name: that of the replaced file
   const Outcome outcome = Save(document, 1);
 
   EXPECT_EQ(outcome.result, E_FAIL);
@@ -914,7 +921,9 @@ TEST_F(SaveDocumentTest, ALinkAtTheOutputNameIsAPresentFile) {
     VELLockDocument(document);
     std::filesystem::remove_all(Native("out"));
     std::filesystem::create_directories(Native("out"));
-    std::filesystem::create_symlink(link.pointsTo, Native("out/PUMP.model"));
+    std::error_code linked;
+    std::filesystem::create_symlink(link.pointsTo, Native("out/PUMP.model"), linked);
+    if (linked) GTEST_SKIP() << "no symbolic links here: " << linked.message();
     const Outcome outcome = Save(document, 1);
     EXPECT_EQ(outcome.rc, 81) << link.what;
     EXPECT_EQ(outcome.messages, (std::vector<Message>{{81, Windows("out/PUMP.model")}})) << link.what;
@@ -972,7 +981,7 @@ TEST_F(SaveDocumentTest, TheTraceChangesNothingThatASaveDoes) {
        {{"File_replace", "Yes"}, {"SaveBackUpData", "Yes"}},
        {{"PUMP.model", "old"}},
        false,
-       [] { velos::testing::FailNth(Op::Link, 1, EIO); }},
+       [] { velos::testing::FailNth(kBackUpName, 1, EIO); }},
       {"back-up copy of the current name fails",
        {{"File_replace", "Yes"},
         {"SaveBackUpData", "Yes"},
@@ -989,6 +998,13 @@ TEST_F(SaveDocumentTest, TheTraceChangesNothingThatASaveDoes) {
     std::map<std::string, std::string> files[2];
     Outcome outcomes[2];
     for (const Trace trace : {Trace::Off, Trace::On}) {
+      // A back-up of a read-only file is read-only too, which Windows removes only once that is cleared.
+      std::error_code listed;
+      for (const auto& entry : std::filesystem::directory_iterator(Native("out"), listed)) {
+        std::error_code ignored;
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add, ignored);
+      }
       std::filesystem::remove_all(Native("out"));
       std::filesystem::create_directories(Native("out"));
       for (const auto& [name, content] : c.files) WriteFile(std::string("out/") + name, content);
