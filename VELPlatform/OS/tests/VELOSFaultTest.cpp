@@ -354,7 +354,7 @@ TEST_F(VELOSFaultTest, ALiveRunsTemporaryIsNeverRemovedAndADeadRunsIs) {
         // rename of the name it is then given.
         AtNext(Moment::BeforePlacement, [&] { AtNext(Moment::BeforePlacement, wait); });
       }
-      Copy("f", "old");
+      (void)Copy("f", "old");  // killed before it ends
       ::_exit(0);
     }
     ::close(ready[1]);
