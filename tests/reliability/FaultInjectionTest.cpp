@@ -153,6 +153,12 @@ TEST_P(FaultInjection, EveryCallOfTheKindFailsInTurnAndNothingIsLost) {
       const int casualties = result.summary.refused + result.summary.failed;
       if (namesNotSynced) {
         EXPECT_EQ(casualties, 0) << where << "every copy was in place before the sync";
+        EXPECT_EQ(result.exitCode, 2) << where << "a run whose names were not synced fails";
+      }
+      // A failed sync of a copy fails its document; one that failed none was the sync of a folder, after the
+      // copies: the run fails as a whole.
+      if (durable && sweep.op == Op::Sync && kindFailed && casualties == 0) {
+        EXPECT_TRUE(namesNotSynced) << where << "the folders were not synced, yet the run did not fail";
       }
       EXPECT_LE(casualties, 1) << where << "one failed call fails one document at most";
       EXPECT_EQ(result.summary.written, 4 - casualties) << where << "the other documents go on";
