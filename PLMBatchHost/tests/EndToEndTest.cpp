@@ -124,6 +124,14 @@ TEST_F(EndToEnd, HostSaveCopiesToThePathTheProviderGives) {
   EXPECT_EQ(ReadFile("out/hostsave/XPUMP.model"), "pump v2");
   EXPECT_EQ(o.report["summary"]["written"], 1);
   EXPECT_TRUE(o.report["documents"][0]["save"]["target"].get<std::string>().ends_with("XPUMP.model"));
+
+  // Replacing is off by default: the host leaves the file it wrote as it is, and the document fails with 81.
+  WriteFile("vault/src/parts/PUMP.model", "pump v3");
+  Outcome again = Run(RunBatch());
+  EXPECT_EQ(again.exitCode, 1) << again.out << again.err;
+  EXPECT_EQ(ReadFile("out/hostsave/XPUMP.model"), "pump v2");
+  EXPECT_EQ(again.report["summary"]["failed"], 1);
+  EXPECT_EQ(again.report["documents"][0]["save"]["messages"].back()["number"], 81);
 }
 
 TEST_F(EndToEnd, DryRunLeavesTheDiskAsItWas) {
