@@ -56,6 +56,22 @@ TEST_F(EndToEnd, BackUpKeepsTheEarlierFileAndReplaceOffRefusesToOverwrite) {
   EXPECT_EQ(refused.report["documents"][0]["save"]["code"], 81);
 }
 
+TEST_F(EndToEnd, AFailedCopyIsReportedWithTheReasonTheDiskGave) {
+  // A folder bears the output name: replacing on, the copy is refused there and the folder stays.
+  fs::create_directories(Native("out/released/parts/PUMP.model"));
+  WriteFile("out/released/parts/PUMP.model/inside", "kept");
+  WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>)",
+             std::string(MappedOutput()) + R"(<Tag name="File_replace"><Value>Yes</Value></Tag></Output>)");
+  Outcome o = Run(RunBatch());
+  EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
+  EXPECT_EQ(ReadFile("out/released/parts/PUMP.model/inside"), "kept");
+  const json& save = o.report["documents"][0]["save"];
+  EXPECT_EQ(save["code"], 79);
+  ASSERT_TRUE(save["copyFailure"].is_string()) << save.dump();
+  EXPECT_NE(save["copyFailure"].get<std::string>().find("cannot put the copy in place"), std::string::npos)
+      << save.dump();
+}
+
 TEST_F(EndToEnd, NonModifiedDocumentsAreNotWrittenUnlessAsked) {
   WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document>
     <Document modified="yes">C:\src\parts\VALVE.model</Document></Input>)",
