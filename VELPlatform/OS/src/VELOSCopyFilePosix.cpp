@@ -343,6 +343,42 @@ bool LinkToFreeBackUpName(const std::string& from, const CopyJob& job, std::stri
   return false;
 }
 
+// The errors with which a file system says it has no hard links.
+bool MeansNoHardLinks(int error) {
+  return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
+}
+
+// Where the file system has no hard links: the replaced entry moves to the first free back-up name, then the
+// copy takes the target name only while it is free; a copy that cannot take it puts the entry back. A kill
+// between the two steps leaves the old file under its back-up name and the target name free.
+Status MoveAsideAndPlace(PendingCopy& temp, CopyJob& job) {
+  std::string name;
+  for (int number = 0;; ++number) {
+    if (number > kMostNumberedBackUps) {
+      return Failure(EEXIST, Shown(job.dstDir, job.backUpName),
+                     "cannot keep the replaced file: every back-up name of it is taken");
+    }
+    name = BackUpCandidate(job.backUpName, number);
+    const std::string path = Joined(job.dstNative, name);
+    if (sys::RenameAtNoReplace(AT_FDCWD, job.targetPath.c_str(), AT_FDCWD, path.c_str()) == 0) break;
+    if (errno == ENOENT) return PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
+    if (errno != EEXIST) {
+      return ErrnoFailure(errno, Shown(job.dstDir, name), "cannot keep the replaced file under this name");
+    }
+  }
+  const std::string path = Joined(job.dstNative, name);
+  const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
+  if (!status.ok()) {
+    if (sys::RenameAtNoReplace(AT_FDCWD, path.c_str(), AT_FDCWD, job.targetPath.c_str()) != 0) {
+      return Failure(status.code, job.target,
+                     status.message + "; the file it held is kept as " + Shown(job.dstDir, name));
+    }
+    return status;
+  }
+  *job.keptAs = std::move(name);
+  return status;
+}
+
 // Gives the complete named temporary file the target's name while the entry it replaces keeps a back-up
 // name, so that at no instant is the replaced file under a name that a later run would remove:
 //   1. the entry at the target name gets its back-up name as a second name (a link);
@@ -369,6 +405,7 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
     std::string name, path;
     if (!LinkToFreeBackUpName(job.targetPath, job, name, path)) {
       if (errno == ENOENT) continue;  // gone in the meantime
+      if (MeansNoHardLinks(errno)) return MoveAsideAndPlace(temp, job);
       if (errno == EEXIST) {
         return Failure(EEXIST, Shown(job.dstDir, job.backUpName),
                        "cannot keep the replaced file: every back-up name of it is taken");

@@ -388,9 +388,9 @@ TEST_F(VELOSFaultTest, ALiveRunsTemporaryIsNeverRemovedAndADeadRunsIs) {
 
 // Each step of a copy that backs up failing: the link that gives the replaced file its back-up name, the
 // exchange of names, and, where the file system has no exchange, the rename over the target (and every
-// rename after the first). The target keeps its old file and no back-up name appears, or the copy took the
-// name and the old file is kept under its back-up name. The old file is never lost, nor left under two
-// names, and no temporary file is left.
+// rename after the first); where it has no hard links, the move aside and the placement after it. The target
+// keeps its old file and no back-up name appears, or the copy took the name and the old file is kept under
+// its back-up name. The old file is never lost, nor left under two names, and no temporary file is left.
 TEST_F(VELOSFaultTest, BackingUpLosesNothingWhenAStepFails) {
   MakeFile("src/f", "new content", 0644, kPast);
   const struct {
@@ -402,6 +402,13 @@ TEST_F(VELOSFaultTest, BackingUpLosesNothingWhenAStepFails) {
       {"the exchange", [] { FailNth(Op::Rename, 1, EIO); }, false},
       {"no exchange here", [] { FailNth(Op::Rename, 1, EINVAL); }, true},
       {"no exchange here, and the rename over the target fails", [] { FailNth(Op::Rename, 1, EINVAL, true); },
+       false},
+      {"no hard links here", [] { FailNth(Op::Link, 1, EPERM); }, true},
+      {"no hard links here, and the copy cannot take the name",
+       [] {
+         FailNth(Op::Link, 1, EPERM);
+         FailNth(Op::Rename, 2, EIO);
+       },
        false},
   };
   for (const auto& c : cases) {
