@@ -1,28 +1,22 @@
 // The directory mapping: the lines "IN=<source> OUT=<target> RES=<value>", the list the host hands over,
 // the lookup of a document's receiving directory and the level-by-level creation of a target directory.
 #include "PLMBatchInfraServices.h"
+#include "PLMBatchMappingLine.h"
 #include "PLMBatchProviderFileAdapter.h"
 #include "PLMBatchProviderFileMappingLines.h"
 #include "VELPath.h"
 #include "VELToken.h"
 #include "VELTrace.h"
 
-namespace {
-
-const VELUnicodeString kOutSeparator(" OUT=");
-const VELUnicodeString kResSeparator(" RES=");
-
-}  // namespace
-
 VELUnicodeString PLMBatchProviderFileAdapter::BuildMappingDirInfo(VELUnicodeString iIn, VELUnicodeString iOut,
                                                                   VELUnicodeString iRes) {
-  return "IN=" + iIn + kOutSeparator + iOut + kResSeparator + iRes;
+  return PLMBatchBuildMappingLine(iIn, iOut, iRes);
 }
 
 void PLMBatchProviderFileAdapter::SplitMappingDirInfo(VELUnicodeString iLine, VELUnicodeString& oIn,
                                                       VELUnicodeString& oOut, VELUnicodeString& oRes) {
   if (BatchTrace.IsActive()) BatchTraceEnter("Split Line<%s>", iLine.ConvertToChar());
-  plmbatchfile::SplitMappingLine(iLine, oIn, oOut, oRes);
+  PLMBatchSplitMappingLine(iLine, oIn, oOut, oRes);
   if (oOut.IsEmpty() == 0 && oRes.IsEmpty() == 0) {
     if (BatchTrace.IsActive()) BatchTraceLeave("Split OK Line<%s>", iLine.ConvertToChar());
   } else {

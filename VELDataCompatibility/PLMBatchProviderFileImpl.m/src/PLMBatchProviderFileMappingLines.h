@@ -1,5 +1,5 @@
-// Mapping lines "IN=<source> OUT=<target> RES=<value>": their split, and the index that finds the lines of a
-// source directory without splitting every line for every document.
+// The index of a mapping list that finds the lines of a source directory without splitting every line for
+// every document (lines split as PLMBatchMappingLine.h says).
 #pragma once
 
 #include <string>
@@ -10,12 +10,6 @@
 #include "VELUnicodeString.h"
 
 namespace plmbatchfile {
-
-// Each value runs from its separator to the next separator found after it, or to the end of the line; the
-// key "IN=" is skipped without being looked at. A line that lacks a separator, or has them in the other
-// order, still gives three values (missing ones empty).
-void SplitMappingLine(const VELUnicodeString& iLine, VELUnicodeString& oIn, VELUnicodeString& oOut,
-                      VELUnicodeString& oRes);
 
 // The lines of a mapping list by their exact IN value, kept on the list's buffer: built on first use, told of
 // appends, dropped by any other change of the list.

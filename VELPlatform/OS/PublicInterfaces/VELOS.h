@@ -94,11 +94,17 @@ struct DirectoryEntry {
   std::string name;                  // the native name, as UTF-8 (shown as it is when it is not translatable)
   EntryKind kind = EntryKind::None;  // links are followed; a dangling link is Other
   bool translatable = true;          // false when the name cannot be a Windows path component
+  bool link = false;                 // a symbolic link (on Windows, a symbolic link or a junction)
 };
 
 // The entries of a directory but "." and "..", sorted by name (byte order). Fails when the path cannot be
 // translated or is no readable directory.
 VEL_OS_EXPORT Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& entries);
+
+// Reads a whole regular file of at most `maxBytes` bytes. Anything else is refused at once, without waiting
+// for data: a pipe, a device or a folder (EINVAL, "is not a regular file"), a larger file (EFBIG).
+VEL_OS_EXPORT Status ReadRegularFile(std::string_view windowsPath, std::uint64_t maxBytes,
+                                     std::string& content);
 
 // ---- Changing the disk ---------------------------------------------------------------------------------
 

@@ -24,6 +24,14 @@ EntryKind KindOf(const dirent& entry, const std::string& native, const std::stri
   return EntryKind::Other;
 }
 
+// Whether the entry itself is a symbolic link: the directory says so, or a stat of the entry itself does.
+bool IsLink(const dirent& entry, const std::string& native, const std::string& name) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
+  struct stat st {};
+  const std::string full = native.back() == '/' ? native + name : native + "/" + name;
+  return ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& entries) {
@@ -41,6 +49,7 @@ Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& e
     entry.name = name;
     entry.translatable = IsSafeComponent(name) && IsValidUtf8(name);
     entry.kind = KindOf(*d, native, name);
+    entry.link = IsLink(*d, native, name);
     entries.push_back(std::move(entry));
     errno = 0;
   }

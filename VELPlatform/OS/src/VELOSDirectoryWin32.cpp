@@ -56,6 +56,10 @@ Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& e
     entry.name = ToUtf8(wideName, &exact);
     entry.translatable = exact && IsSafeComponent(entry.name);
     entry.kind = KindOf(found, folder);
+    // A symbolic link or a junction; other reparse points (placeholders of cloud files) are files.
+    entry.link =
+        (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+        (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
     entries.push_back(std::move(entry));
   } while (::FindNextFileW(find.get(), &found));
   if (::GetLastError() != ERROR_NO_MORE_FILES)

@@ -148,3 +148,40 @@ TEST_F(VELOSEntryInfoTest, ListDirectorySortsNamesAndFlagsUntranslatableOnes) {
   EXPECT_FALSE(velos::ListDirectory(Windows("dir/a.txt"), entries).ok());
   EXPECT_FALSE(velos::ListDirectory(Windows("absent"), entries).ok());
 }
+
+TEST_F(VELOSEntryInfoTest, ListDirectoryTellsLinksFromWhatTheyLeadTo) {
+  WriteFile("dir/file", "f");
+  ASSERT_EQ(::mkdir(Native("dir/sub").c_str(), 0755), 0);
+  fs::create_directory_symlink(".", Native("dir/loop"));
+  fs::create_symlink("file", Native("dir/tofile"));
+  std::vector<velos::DirectoryEntry> entries;
+  ASSERT_TRUE(velos::ListDirectory(Windows("dir"), entries).ok());
+  ASSERT_EQ(entries.size(), 4u);
+  const std::pair<velos::EntryKind, bool> expected[] = {{velos::EntryKind::Regular, false},
+                                                        {velos::EntryKind::Directory, true},
+                                                        {velos::EntryKind::Directory, false},
+                                                        {velos::EntryKind::Regular, true}};
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].kind, expected[i].first) << entries[i].name;
+    EXPECT_EQ(entries[i].link, expected[i].second) << entries[i].name;
+  }
+}
+
+TEST_F(VELOSEntryInfoTest, ReadRegularFileRefusesAtOnceWhatIsNoSmallRegularFile) {
+  WriteFile("batch.xml", "<Batch/>");
+  WriteFile("big", std::string(100, 'x'));
+  fs::create_directory(Native("dir"));
+  ASSERT_EQ(::mkfifo(Native("fifo").c_str(), 0600), 0);  // nobody writes it: a read would wait for ever
+  struct Case {
+    std::string path;
+    int code;
+  };
+  const Case cases[] = {{Windows("batch.xml"), 0}, {Windows("big"), EFBIG},   {Windows("dir"), EINVAL},
+                        {Windows("fifo"), EINVAL}, {"Z:\\dev\\null", EINVAL}, {Windows("absent"), ENOENT}};
+  for (const Case& c : cases) {
+    std::string content = "stale";
+    const velos::Status status = velos::ReadRegularFile(c.path, 99, content);
+    EXPECT_EQ(status.code, c.code) << c.path << ": " << status.message;
+    EXPECT_EQ(content, c.code == 0 ? "<Batch/>" : "") << c.path;
+  }
+}
