@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
 #include <initializer_list>
 #include <iterator>
-#include <sstream>
 
 #include <pugixml.hpp>
+
+#include "HostPaths.h"
+#include "VELOS.h"
 
 namespace plmbatch {
 namespace {
@@ -35,6 +37,72 @@ std::vector<pugi::xml_node> Elements(const pugi::xml_node& iNode) {
   for (const pugi::xml_node& child : iNode.children())
     if (child.type() == pugi::node_element) elements.push_back(child);
   return elements;
+}
+
+bool StartsWith(const std::string& iText, std::size_t iAt, const char* iPrefix) {
+  return iText.compare(iAt, std::char_traits<char>::length(iPrefix), iPrefix) == 0;
+}
+
+// XML's five entities and numeric references are the only references a batch file may hold: another one
+// (declared in a DOCTYPE or not) would be kept as literal text. Comments, CDATA sections, processing
+// instructions and the DOCTYPE itself are skipped. Answers the offset of the first other reference, or npos.
+std::size_t FirstUnknownReference(const std::string& iText, std::string& oReference) {
+  static const char* const kEnds[][2] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+  for (std::size_t i = 0; i < iText.size(); ++i) {
+    bool skipped = false;
+    for (const auto& [open, close] : kEnds) {
+      if (!StartsWith(iText, i, open)) continue;
+      const std::size_t end = iText.find(close, i);
+      i = end == std::string::npos ? iText.size() : end + std::char_traits<char>::length(close) - 1;
+      skipped = true;
+      break;
+    }
+    if (skipped) continue;
+    if (StartsWith(iText, i, "<!DOCTYPE")) {
+      // Up to the '>' that closes it, past an internal subset in brackets.
+      const std::size_t bracket = iText.find_first_of("[>", i);
+      std::size_t end = bracket;
+      if (bracket != std::string::npos && iText[bracket] == '[') end = iText.find("]", bracket);
+      if (end != std::string::npos) end = iText.find('>', end);
+      i = end == std::string::npos ? iText.size() : end;
+      continue;
+    }
+    if (iText[i] != '&') continue;
+    const std::size_t semicolon = iText.find(';', i);
+    const std::string name = semicolon == std::string::npos || semicolon - i > 32
+                                 ? iText.substr(i, 8)
+                                 : iText.substr(i + 1, semicolon - i - 1);
+    bool known = name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos";
+    if (!known && name.size() > 1 && name[0] == '#') {
+      const bool hex = name[1] == 'x';
+      const std::string digits = name.substr(hex ? 2 : 1);
+      known = !digits.empty() && std::all_of(digits.begin(), digits.end(), [&](unsigned char c) {
+        return hex ? std::isxdigit(c) != 0 : std::isdigit(c) != 0;
+      });
+    }
+    if (!known) {
+      oReference = semicolon == std::string::npos || semicolon - i > 32 ? name : "&" + name + ";";
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+// A list of name patterns separated by ';', blanks around each ignored. False when it holds a ','.
+bool SplitPatterns(const std::string& iText, std::vector<std::string>& oPatterns) {
+  if (iText.find(',') != std::string::npos) return false;
+  std::size_t from = 0;
+  while (from <= iText.size()) {
+    std::size_t end = iText.find(';', from);
+    if (end == std::string::npos) end = iText.size();
+    const std::size_t first = iText.find_first_not_of(" \t", from);
+    if (first != std::string::npos && first < end) {
+      const std::size_t last = iText.find_last_not_of(" \t", end - 1);
+      oPatterns.push_back(iText.substr(first, last - first + 1));
+    }
+    from = end + 1;
+  }
+  return true;
 }
 
 class Reader {
@@ -163,14 +231,29 @@ class Reader {
       } else if (iInput && name == "Folder") {
         FolderEntry folder;
         folder.line = Line(child);
-        if (!OnlyAttributes(child, {"recursive", "include"}) ||
-            !YesNo(child, "recursive", folder.recursive) || !Text(child, folder.path))
+        if (!OnlyAttributes(child, {"recursive", "include", "exclude", "follow-links"}) ||
+            !YesNo(child, "recursive", folder.recursive) ||
+            !YesNo(child, "follow-links", folder.followLinks) || !Text(child, folder.path))
           return false;
         if (folder.path.empty()) return Fail(child, "a <Folder> needs a path");
-        std::stringstream patterns(child.attribute("include").value());
-        for (std::string p; std::getline(patterns, p, ';');)
-          if (!p.empty()) folder.include.push_back(p);
+        for (const char* list : {"include", "exclude"}) {
+          if (!SplitPatterns(child.attribute(list).value(), list[0] == 'i' ? folder.include : folder.exclude))
+            return Fail(child, std::string("attribute \"") + list +
+                                   "\" separates its patterns with ';', not ',' (\"*.model;*.drw\")");
+        }
         oSide.folders.push_back(folder);
+      } else if (!iInput && name == "MappingTree") {
+        MappingTreeEntry tree;
+        tree.line = Line(child);
+        tree.res = "tree";
+        if (!OnlyAttributes(child, {"in", "out", "res"}) || !Required(child, "in", tree.in) ||
+            !Required(child, "out", tree.out) || !NoStrayText(child))
+          return false;
+        if (pugi::xml_attribute res = child.attribute("res")) tree.res = res.value();
+        if (tree.in.empty() || tree.out.empty() || tree.res.empty())
+          return Fail(child, "a <MappingTree> needs non-empty \"in\", \"out\" and \"res\"");
+        if (!Elements(child).empty()) return Fail(child, "a <MappingTree> holds no elements");
+        oSide.trees.push_back(tree);
       } else {
         return Fail(child, "<" + name + "> is not allowed in <" + iNode.name() + ">");
       }
@@ -260,6 +343,13 @@ bool ParseBatchText(const std::string& iText, const std::string& iPath, const st
   oBatch.path = iPath;
   oBatch.folder = iFolder;
   LineTable lines(iText);
+  std::string reference;
+  if (const std::size_t at = FirstUnknownReference(iText, reference); at != std::string::npos) {
+    oError = iPath + ":" + std::to_string(lines.LineOf(static_cast<std::ptrdiff_t>(at))) +
+             ": the reference \"" + reference +
+             "\" is not allowed: only &amp; &lt; &gt; &quot; &apos; and numeric references are";
+    return false;
+  }
   pugi::xml_document document;
   pugi::xml_parse_result parsed = document.load_buffer(iText.data(), iText.size(), pugi::parse_default);
   if (parsed.status == pugi::status_no_document_element) {
@@ -285,16 +375,20 @@ bool ParseBatchText(const std::string& iText, const std::string& iPath, const st
 }
 
 bool ReadBatchFile(const std::string& iPath, BatchFile& oBatch, std::string& oError) {
-  std::ifstream in(iPath, std::ios::binary);
-  if (!in) {
-    oError = iPath + ": cannot read the batch file";
+  std::string windows, text, why;
+  velos::Status status = velos::FromNative(iPath, windows);
+  if (!status.ok()) {
+    why = status.message;
+  } else if (status = velos::ReadRegularFile(windows, kMaxBatchFileBytes, text); !status.ok()) {
+    why = status.code == EFBIG    ? "it is larger than 64 MiB"
+          : status.code == EINVAL ? "it is not a regular file (a pipe, a device or a folder)"
+                                  : ReasonOf(status, "no such file");
+  }
+  if (!why.empty()) {
+    oError = iPath + ": cannot read the batch file: " + why;
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string folder = ".";
-  if (std::size_t slash = iPath.find_last_of('/'); slash != std::string::npos)
-    folder = slash == 0 ? "/" : iPath.substr(0, slash);
-  return ParseBatchText(text, iPath, folder, oBatch, oError);
+  return ParseBatchText(text, iPath, FolderOfNative(iPath), oBatch, oError);
 }
 
 }  // namespace plmbatch

@@ -1,6 +1,7 @@
 // The batch file: what one batch is to do, read from XML and checked whole before anything runs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,15 @@ struct FolderEntry {
   bool recursive = false;
   std::vector<std::string> include;  // name patterns ("*.model"); empty: every file
   int line = 0;
+  std::vector<std::string> exclude;  // name patterns of files left out
+  bool followLinks = false;          // links to folders are listed too, each folder once
+};
+
+// One mapping line for each folder at and under `in`, to the same relative folder under `out`.
+struct MappingTreeEntry {
+  std::string in, out;  // as written in the file
+  std::string res;      // the RES value of each line
+  int line = 0;
 };
 
 enum class SaveMode { Provider, Host };
@@ -34,6 +44,7 @@ struct ProviderSide {
   std::vector<TagSetting> tags;
   std::vector<DocumentEntry> documents;  // input side only
   std::vector<FolderEntry> folders;      // input side only
+  std::vector<MappingTreeEntry> trees;   // output side only
   SaveMode save = SaveMode::Provider;    // output side only
   int line = 0;
 };
@@ -64,7 +75,11 @@ struct BatchFile {
   ProviderSide output;
 };
 
-// Reads and checks a batch file. On failure answers false with oError as "<file>:<line>: <what is wrong>".
+// The largest batch file read.
+inline constexpr std::uint64_t kMaxBatchFileBytes = 64ull << 20;
+
+// Reads and checks a batch file: a regular file of at most kMaxBatchFileBytes. On failure answers false with
+// oError as "<file>:<line>: <what is wrong>".
 bool ReadBatchFile(const std::string& iPath, BatchFile& oBatch, std::string& oError);
 
 // The same, from text already in memory (iPath names it in messages; iFolder is its folder).

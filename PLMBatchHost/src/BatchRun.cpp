@@ -5,6 +5,7 @@
 #include "Candidates.h"
 #include "HostPaths.h"
 #include "HostText.h"
+#include "MappingLines.h"
 #include "PLMBatchFileServices.h"
 #include "PLMBatchInfraServices.h"
 #include "PLMBatchSavePlan.h"
@@ -44,12 +45,12 @@ std::string ProviderFormOf(const std::string& iValue, const BatchFile& iBatch) {
   return ToProviderPath(iValue, iBatch.folder, windows, error) ? windows : iValue;
 }
 
-// The IN and OUT directories of a mapping line, each in the provider's form.
+// A mapping line with its IN and OUT directories in the provider's form (the batch was checked: a line
+// that cannot be made so is handed on as written).
 std::string MappingLineFor(const std::string& iLine, const BatchFile& iBatch) {
-  MappingFolders folders;
-  if (!SplitMappingLine(iLine, folders)) return iLine;
-  return "IN=" + ProviderFormOf(folders.in, iBatch) + " OUT=" + ProviderFormOf(folders.out, iBatch) +
-         iLine.substr(iLine.find(" RES="));
+  MappingLine line;
+  std::string error;
+  return ToProviderMappingLine(iLine, iBatch.folder, line, error) ? line.line : iLine;
 }
 
 // The folders the output side writes into: each mapping line's OUT, the default target folder and the
@@ -60,8 +61,9 @@ std::vector<std::string> ReceivingDirectories(const BatchFile& iBatch, const VEL
     for (const std::string& written : tag.values) {
       if (tag.name == "Default_TargetDir") folders.push_back(ProviderFormOf(written, iBatch));
       if (tag.name != "Directory_mapping") continue;
-      MappingFolders line;
-      if (SplitMappingLine(MappingLineFor(written, iBatch), line)) folders.push_back(line.out);
+      MappingLine line;
+      std::string error;
+      if (ToProviderMappingLine(written, iBatch.folder, line, error)) folders.push_back(line.out);
     }
   }
   for (const char* key : {"\\ PLMBATCH \\", "\\ DEFAULT \\"})

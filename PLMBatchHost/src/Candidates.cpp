@@ -1,5 +1,9 @@
 #include "Candidates.h"
 
+#include <cerrno>
+#include <set>
+#include <utility>
+
 #include "HostPaths.h"
 #include "VELOS.h"
 #include "VELUnicodeString.h"
@@ -28,46 +32,92 @@ bool GlobMatch(const std::u16string& iName, std::size_t iN, const std::u16string
   return iP == iPattern.size();
 }
 
-bool Included(const FolderEntry& iFolder, const std::string& iName) {
-  if (iFolder.include.empty()) return true;
-  for (const std::string& pattern : iFolder.include)
+bool AnyMatches(const std::vector<std::string>& iPatterns, const std::string& iName) {
+  for (const std::string& pattern : iPatterns)
     if (MatchesPattern(iName, pattern)) return true;
   return false;
 }
 
-bool ListFolder(const BatchFile& iBatch, const FolderEntry& iFolder, const std::string& iWindowsDir,
-                std::vector<Candidate>& oCandidates, std::string& oError) {
-  std::vector<velos::DirectoryEntry> entries;
-  velos::Status status = velos::ListDirectory(iWindowsDir, entries);
-  if (!status.ok()) {
-    oError = iBatch.path + ":" + std::to_string(iFolder.line) + ": cannot list the folder: " + status.message;
-    return false;
-  }
-  for (const velos::DirectoryEntry& entry : entries) {
-    const std::string child =
-        iWindowsDir.back() == '\\' ? iWindowsDir + entry.name : iWindowsDir + "\\" + entry.name;
-    if (!entry.translatable) {
-      if (entry.kind != velos::EntryKind::Directory && Included(iFolder, entry.name)) {
-        Candidate refused;
-        refused.written = ForDisplay(iWindowsDir) + "/" + entry.name;
-        refused.refusal = "the name \"" + entry.name + "\" cannot be a Windows file name";
-        oCandidates.push_back(refused);
-      }
-      continue;
-    }
-    if (entry.kind == velos::EntryKind::Directory) {
-      if (iFolder.recursive && !ListFolder(iBatch, iFolder, child, oCandidates, oError)) return false;
-      continue;
-    }
-    if (!Included(iFolder, entry.name)) continue;
-    Candidate candidate;
-    candidate.written = child;
-    candidate.path = child;
-    candidate.modified = iBatch.modified;
-    oCandidates.push_back(candidate);
-  }
-  return true;
+bool Included(const FolderEntry& iFolder, const std::string& iName) {
+  return (iFolder.include.empty() || AnyMatches(iFolder.include, iName)) &&
+         !AnyMatches(iFolder.exclude, iName);
 }
+
+// The listing of one <Folder> entry: the folders it listed, by device and inode, so that a link never
+// makes it list a folder twice.
+class FolderListing {
+ public:
+  FolderListing(const BatchFile& iBatch, const FolderEntry& iFolder, std::vector<Candidate>& oCandidates)
+      : _batch(iBatch), _folder(iFolder), _candidates(oCandidates) {}
+
+  // Lists the folder iWindowsDir, shown as iShown in messages.
+  bool List(const std::string& iWindowsDir, const std::string& iShown, std::string& oError) {
+    velos::EntryInfo info;
+    velos::Status status = velos::GetEntryInfo(iWindowsDir, info, velos::AccessChecks::None);
+    if (status.ok() && info.kind != velos::EntryKind::Directory)
+      status = {info.kind == velos::EntryKind::None ? ENOENT : ENOTDIR, ""};
+    std::vector<velos::DirectoryEntry> entries;
+    if (status.ok()) {
+      _listed.insert({info.device, info.inode});
+      status = velos::ListDirectory(iWindowsDir, entries);
+    }
+    if (!status.ok()) {
+      oError = _batch.path + ":" + std::to_string(_folder.line) + ": cannot list the folder " + iShown +
+               ": " + ReasonOf(status, "no such folder");
+      return false;
+    }
+    for (const velos::DirectoryEntry& entry : entries) {
+      const std::string child =
+          iWindowsDir.back() == '\\' ? iWindowsDir + entry.name : iWindowsDir + "\\" + entry.name;
+      if (!entry.translatable) {
+        if (entry.kind != velos::EntryKind::Directory && Included(_folder, entry.name))
+          Refuse(ForDisplay(iWindowsDir) + "/" + entry.name,
+                 "the name \"" + entry.name + "\" cannot be a Windows file name");
+        continue;
+      }
+      if (entry.kind == velos::EntryKind::Directory) {
+        if (_folder.recursive && !Descend(entry, child, oError)) return false;
+        continue;
+      }
+      if (!Included(_folder, entry.name)) continue;
+      Candidate candidate;
+      candidate.written = child;
+      candidate.path = child;
+      candidate.modified = _batch.modified;
+      _candidates.push_back(candidate);
+    }
+    return true;
+  }
+
+ private:
+  bool Descend(const velos::DirectoryEntry& iEntry, const std::string& iChild, std::string& oError) {
+    if (iEntry.link && !_folder.followLinks) {
+      Refuse(ForDisplay(iChild), "a link to a folder, not followed");
+      return true;
+    }
+    // Followed links may lead to a folder twice (a loop, or a second way to it): it is listed once.
+    velos::EntryInfo info;
+    if (_folder.followLinks && velos::GetEntryInfo(iChild, info, velos::AccessChecks::None).ok() &&
+        _listed.count({info.device, info.inode}) > 0) {
+      Refuse(ForDisplay(iChild), iEntry.link ? "a link to a folder listed already (a loop), not followed"
+                                             : "a folder listed already through a link, not listed again");
+      return true;
+    }
+    return List(iChild, ForDisplay(iChild), oError);
+  }
+
+  void Refuse(const std::string& iShown, const std::string& iWhy) {
+    Candidate refused;
+    refused.written = iShown;
+    refused.refusal = iWhy;
+    _candidates.push_back(refused);
+  }
+
+  const BatchFile& _batch;
+  const FolderEntry& _folder;
+  std::vector<Candidate>& _candidates;
+  std::set<std::pair<std::uint64_t, std::uint64_t>> _listed;
+};
 
 }  // namespace
 
@@ -96,7 +146,7 @@ bool CollectCandidates(const BatchFile& iBatch, std::vector<Candidate>& oCandida
       oError = iBatch.path + ":" + std::to_string(folder.line) + ": " + why;
       return false;
     }
-    if (!ListFolder(iBatch, folder, windowsDir, oCandidates, oError)) return false;
+    if (!FolderListing(iBatch, folder, oCandidates).List(windowsDir, folder.path, oError)) return false;
   }
   return true;
 }

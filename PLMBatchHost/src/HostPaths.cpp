@@ -1,6 +1,7 @@
 #include "HostPaths.h"
 
 #include <cctype>
+#include <cerrno>
 
 #include "VELOS.h"
 
@@ -28,15 +29,45 @@ std::string JoinNative(const std::string& iFolder, const std::string& iRelative)
 }  // namespace
 
 bool IsWindowsForm(const std::string& iPath) {
-  return iPath.size() >= 3 && std::isalpha(static_cast<unsigned char>(iPath[0])) && iPath[1] == ':' &&
-         (iPath[2] == '\\' || iPath[2] == '/');
+  return iPath.size() >= 2 && std::isalpha(static_cast<unsigned char>(iPath[0])) && iPath[1] == ':' &&
+         (iPath.size() == 2 || iPath[2] == '\\' || iPath[2] == '/');
+}
+
+std::string FolderOfNative(const std::string& iNativePath) {
+#if defined(_WIN32)
+  const std::size_t slash = iNativePath.find_last_of("\\/");
+  if (slash == std::string::npos)
+    return iNativePath.size() >= 2 && iNativePath[1] == ':' ? iNativePath.substr(0, 2) : ".";
+  // A separator right after the drive, or the first one, is the root and stays.
+  const bool root = slash == 0 || (slash == 2 && iNativePath[1] == ':');
+  return iNativePath.substr(0, root ? slash + 1 : slash);
+#else
+  const std::size_t slash = iNativePath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : iNativePath.substr(0, slash);
+#endif
+}
+
+std::string ReasonOf(const velos::Status& iStatus, const char* iMissing) {
+  switch (iStatus.code) {
+    case ENOENT:
+      return iMissing;
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case ENOTDIR:
+      return "not a folder";
+    default:
+      return iStatus.message;
+  }
 }
 
 bool ToProviderPath(const std::string& iWritten, const std::string& iBatchFolder, std::string& oWindows,
                     std::string& oError) {
   velos::Status status;
   if (IsWindowsForm(iWritten)) {
-    status = velos::CanonicalWindowsPath(iWritten, oWindows);
+    // "C:" alone is the drive's root, never the current folder of the drive.
+    status = velos::CanonicalWindowsPath(iWritten.size() == 2 ? iWritten + "\\" : iWritten, oWindows);
   } else {
     const std::string native = IsNativeAbsolute(iWritten) ? iWritten : JoinNative(iBatchFolder, iWritten);
     status = velos::FromNative(native, oWindows);

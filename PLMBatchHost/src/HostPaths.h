@@ -4,10 +4,20 @@
 
 #include <string>
 
+#include "VELOS.h"
+
 namespace plmbatch {
 
-// True when the text is a Windows path with a drive letter ("C:\x", "c:/x").
+// True when the text is a Windows path with a drive letter ("C:\x", "c:/x") or a drive root ("C:").
 bool IsWindowsForm(const std::string& iPath);
+
+// The folder of a native path as given on the command line ("." when it names none); on Windows either
+// separator counts, and "C:x" is in "C:".
+std::string FolderOfNative(const std::string& iNativePath);
+
+// A failure of the OS layer said briefly, for a message that names the path itself: "no such folder" (the
+// text for a missing entry is the caller's), "permission denied", "not a folder", else the layer's sentence.
+std::string ReasonOf(const velos::Status& iStatus, const char* iMissing);
 
 // The canonical Windows form of a path written in a batch file whose folder is iBatchFolder (native).
 // False with oError when the path cannot be translated (an unmapped drive, a native name that cannot be a

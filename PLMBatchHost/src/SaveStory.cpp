@@ -1,5 +1,8 @@
 #include "SaveStory.h"
 
+#include "MappingLines.h"
+#include "PLMBatchMappingLine.h"
+
 namespace plmbatch {
 namespace {
 
@@ -11,11 +14,9 @@ std::string FolderOf(const std::string& iPath) {
 }  // namespace
 
 bool SplitMappingLine(const std::string& iLine, MappingFolders& oFolders) {
-  const std::size_t out = iLine.find(" OUT="), res = iLine.find(" RES=");
-  if (iLine.rfind("IN=", 0) != 0 || out == std::string::npos || res == std::string::npos || res < out)
-    return false;
-  oFolders.in = iLine.substr(3, out - 3);
-  oFolders.out = iLine.substr(out + 5, res - out - 5);
+  if (PLMBatchCheckMappingLine(VELUnicodeString(iLine)) != PLMBatchMappingLineFault::None) return false;
+  std::string res;
+  SplitLine(iLine, oFolders.in, oFolders.out, res);
   return true;
 }
 

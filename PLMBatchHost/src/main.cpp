@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "BatchChecks.h"
 #include "BatchFile.h"
 #include "BatchRun.h"
 #include "HostSetup.h"
@@ -38,15 +39,26 @@ bool ParseVariables(const std::vector<std::string>& iWritten, plmbatch::HostOpti
   return true;
 }
 
-// Reads the batch file and sets up the host; prints the problem and answers false when it cannot.
-bool Prepare(CommonArguments& ioArgs, plmbatch::BatchFile& oBatch) {
+// A message that names the batch file (with its line) is said as it is; another one names the program.
+void PrintError(const plmbatch::BatchFile& iBatch, const std::string& iError) {
+  const bool located = !iBatch.path.empty() && iError.rfind(iBatch.path + ":", 0) == 0;
+  std::cerr << (located ? "" : "plmbatch: ") << iError << "\n";
+}
+
+// Reads the batch file, sets up the host and checks the whole batch; prints the problems (warnings too).
+// False when the batch cannot be read or the host set up; oChecked is false when the check found an error.
+bool Prepare(CommonArguments& ioArgs, plmbatch::BatchFile& oBatch, bool& oChecked) {
   std::string error;
   if (!ParseVariables(ioArgs.variables, ioArgs.options)) return false;
+  oBatch.path = ioArgs.batchFile;
   if (!plmbatch::ReadBatchFile(ioArgs.batchFile, oBatch, error) ||
       !plmbatch::SetUpHost(oBatch, ioArgs.options, error)) {
-    std::cerr << "plmbatch: " << error << "\n";
+    PrintError(oBatch, error);
     return false;
   }
+  std::vector<plmbatch::BatchProblem> problems;
+  oChecked = plmbatch::CheckBatch(oBatch, ioArgs.options, problems);
+  for (const plmbatch::BatchProblem& problem : problems) PrintError(oBatch, plmbatch::Located(oBatch, problem));
   return true;
 }
 
@@ -169,7 +181,8 @@ int main(int argc, char** argv) {
       run.options.trace = true;
       run.options.traceFile = traceFile;
     }
-    if (!Prepare(run, batch)) return kExitFatal;
+    bool checked = false;
+    if (!Prepare(run, batch, checked) || !checked) return kExitFatal;
     plmbatch::ProgressLine progress(std::cerr, !noProgress && velos::IsTerminal(2));
     plmbatch::RunOutput output(std::cout, std::cerr, quiet, velos::IsTerminal(1), progress);
     velos::StopRequests stops;
@@ -177,12 +190,14 @@ int main(int argc, char** argv) {
                                                     LiveEvents(output, progress, stops, dryRun));
     if (result.interrupted) result.exitCode = 128 + stops.Requested();
     output.Summary(plmbatch::SummaryLine(result));
-    if (!result.fatal.empty()) std::cerr << "plmbatch: " << batch.path << ": " << result.fatal << "\n";
+    if (!result.fatal.empty()) PrintError(batch, result.fatal);
     if (!reportFile.empty() && !WriteJsonFile(reportFile, plmbatch::RunToJson(result))) return kExitFatal;
     return result.exitCode;
   }
   if (checkCommand->parsed()) {
-    if (!Prepare(check, batch)) return kExitFatal;
+    // The admission is shown even when the check found errors: every problem of the batch is said at once.
+    bool checked = false;
+    if (!Prepare(check, batch, checked)) return kExitFatal;
     plmbatch::RunResult result = plmbatch::RunBatch(batch, check.options, plmbatch::RunScope::AdmissionOnly);
     if (checkJson) {
       std::cout << plmbatch::JsonText(plmbatch::AdmissionToJson(result)) << "\n";
@@ -190,10 +205,11 @@ int main(int argc, char** argv) {
       plmbatch::PrintAdmission(result, std::cout);
       if (!result.inputReport.empty()) std::cout << "\nReport:\n" << result.inputReport;
     }
-    if (!result.fatal.empty()) std::cerr << "plmbatch: " << result.fatal << "\n";
-    return result.exitCode;
+    if (!result.fatal.empty()) PrintError(batch, result.fatal);
+    return checked ? result.exitCode : kExitFatal;
   }
-  if (!Prepare(tags, batch)) return kExitFatal;
+  bool checked = false;
+  if (!Prepare(tags, batch, checked) || !checked) return kExitFatal;
   std::vector<std::pair<std::string, plmbatch::TagReport>> sides;
   std::string error;
   if (!plmbatch::ReportTags(batch, tags.options, sides, error)) {

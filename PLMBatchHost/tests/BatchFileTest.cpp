@@ -100,7 +100,7 @@ TEST(BatchFile, MissingFileIsAClearError) {
   BatchFile batch;
   std::string error;
   EXPECT_FALSE(ReadBatchFile("/nonexistent/folder/batch.xml", batch, error));
-  EXPECT_EQ(error, "/nonexistent/folder/batch.xml: cannot read the batch file");
+  EXPECT_EQ(error, "/nonexistent/folder/batch.xml: cannot read the batch file: no such file");
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(CandidatesOnDisk, FoldersListSortedAndRecursiveOnlyWhenAsked) {
   BatchFile batch;
   batch.path = "b.xml";
   batch.folder = Native();
-  batch.input.folders.push_back({Native("src"), false, {"*.model"}, 3});
+  batch.input.folders.push_back({Native("src"), false, {"*.model"}, 3, {}, false});
   std::vector<Candidate> flat, deep;
   std::string error;
   ASSERT_TRUE(CollectCandidates(batch, flat, error)) << error;
@@ -57,7 +57,7 @@ TEST_F(CandidatesOnDisk, ANativeNameWithABackslashIsRefusedNotReinterpreted) {
   BatchFile batch;
   batch.path = "b.xml";
   batch.folder = Native();
-  batch.input.folders.push_back({Native("src"), false, {}, 3});
+  batch.input.folders.push_back({Native("src"), false, {}, 3, {}, false});
   std::vector<Candidate> found;
   std::string error;
   ASSERT_TRUE(CollectCandidates(batch, found, error)) << error;
@@ -70,7 +70,7 @@ TEST_F(CandidatesOnDisk, AMissingFolderIsAnErrorWithItsLine) {
   BatchFile batch;
   batch.path = "b.xml";
   batch.folder = Native();
-  batch.input.folders.push_back({Native("absent"), false, {}, 7});
+  batch.input.folders.push_back({Native("absent"), false, {}, 7, {}, false});
   std::vector<Candidate> found;
   std::string error;
   EXPECT_FALSE(CollectCandidates(batch, found, error));

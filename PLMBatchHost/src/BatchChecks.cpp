@@ -1,0 +1,114 @@
+#include "BatchChecks.h"
+
+#include <algorithm>
+
+#include "HostPaths.h"
+#include "MappingLines.h"
+#include "Providers.h"
+#include "TagChecks.h"
+#include "VELBatchContext.h"
+#include "VELOS.h"
+
+namespace plmbatch {
+namespace {
+
+constexpr const char* kMappingTag = "Directory_mapping";
+
+class Checker {
+ public:
+  Checker(BatchFile& ioBatch, std::vector<BatchProblem>& oProblems) : _batch(ioBatch), _problems(oProblems) {}
+
+  void Error(int iLine, const std::string& iText) { _problems.push_back({iLine, false, iText}); }
+  void Warning(int iLine, const std::string& iText) { _problems.push_back({iLine, true, iText}); }
+
+  void Tags(const ProviderSide& iSide) {
+    ProviderHandle provider;
+    std::string error;
+    if (!CreateProvider(iSide.provider, provider, error)) return Error(iSide.line, error);
+    std::vector<std::string> listed;
+    const VELListValVELUnicodeString names = provider->GetListOfTagParameter();
+    for (int i = 1; i <= names.Size(); ++i) listed.push_back(names[i].ToUtf8());
+    std::vector<std::pair<int, std::string>> problems;
+    CheckTags(iSide, listed, _batch.owner, problems);
+    for (const auto& [line, text] : problems) Error(line, text);
+  }
+
+  void MappingLines(const ProviderSide& iSide) {
+    for (const TagSetting& tag : iSide.tags) {
+      if (tag.name == "Default_TargetDir" && !tag.values.empty() && !tag.values[0].empty()) {
+        std::string windows, why;
+        if (!ToProviderPath(tag.values[0], _batch.folder, windows, why))
+          Error(tag.line, "the folder \"" + tag.values[0] + "\" cannot be used: " + why);
+      }
+      if (tag.name != kMappingTag) continue;
+      for (const std::string& written : tag.values) {
+        MappingLine line;
+        std::string why;
+        if (!ToProviderMappingLine(written, _batch.folder, line, why)) {
+          Error(tag.line, why);
+          continue;
+        }
+        velos::EntryInfo info;
+        std::string in, out, res;
+        SplitLine(written, in, out, res);
+        if (line.in.empty() || !velos::GetEntryInfo(line.in, info, velos::AccessChecks::None).ok() ||
+            info.kind != velos::EntryKind::Directory)
+          Warning(tag.line, "the IN folder \"" + in + "\" does not exist: the line \"" + written +
+                                "\" matches no document");
+      }
+    }
+  }
+
+  void Trees(ProviderSide& ioSide) {
+    std::vector<std::string> lines;
+    int first = 0;
+    for (const MappingTreeEntry& tree : ioSide.trees) {
+      std::string why;
+      if (!ExpandMappingTree(tree, _batch.folder, lines, why)) Error(tree.line, why);
+      if (first == 0) first = tree.line;
+    }
+    if (lines.empty()) return;
+    bool mapped = false;
+    for (TagSetting& tag : ioSide.tags) {
+      if (tag.name != kMappingTag || tag.values.empty()) continue;
+      tag.values.insert(tag.values.begin(), lines.begin(), lines.end());
+      mapped = true;
+    }
+    if (!mapped) ioSide.tags.push_back({kMappingTag, lines, first});
+  }
+
+ private:
+  BatchFile& _batch;
+  std::vector<BatchProblem>& _problems;
+};
+
+}  // namespace
+
+std::string Located(const BatchFile& iBatch, const BatchProblem& iProblem) {
+  if (iProblem.line == 0) return iProblem.text;  // located already
+  return iBatch.path + ":" + std::to_string(iProblem.line) + ": " + (iProblem.warning ? "warning: " : "") +
+         iProblem.text;
+}
+
+bool CheckBatch(BatchFile& ioBatch, const HostOptions& iOptions, std::vector<BatchProblem>& oProblems) {
+  oProblems.clear();
+  // The variables the provider substitutes are those of the current batch context.
+  VELBatchContext context;
+  std::string error;
+  if (!SetUpContext(ioBatch, iOptions, context, error)) {
+    oProblems.push_back({0, false, error});
+    return false;
+  }
+  Checker checker(ioBatch, oProblems);
+  for (ProviderSide* side : {&ioBatch.input, &ioBatch.output}) {
+    if (!side->present) continue;
+    checker.Tags(*side);
+    checker.MappingLines(*side);
+  }
+  if (ioBatch.output.present) checker.Trees(ioBatch.output);
+  std::stable_sort(oProblems.begin(), oProblems.end(),
+                   [](const BatchProblem& a, const BatchProblem& b) { return a.line < b.line; });
+  return std::none_of(oProblems.begin(), oProblems.end(), [](const BatchProblem& p) { return !p.warning; });
+}
+
+}  // namespace plmbatch
