@@ -58,7 +58,8 @@ bool Prepare(CommonArguments& ioArgs, plmbatch::BatchFile& oBatch, bool& oChecke
   }
   std::vector<plmbatch::BatchProblem> problems;
   oChecked = plmbatch::CheckBatch(oBatch, ioArgs.options, problems);
-  for (const plmbatch::BatchProblem& problem : problems) PrintError(oBatch, plmbatch::Located(oBatch, problem));
+  for (const plmbatch::BatchProblem& problem : problems)
+    PrintError(oBatch, plmbatch::Located(oBatch, problem));
   return true;
 }
 
