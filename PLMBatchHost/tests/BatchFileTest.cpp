@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "BatchFile.h"
+#include "HostPaths.h"
+#include "VELOS.h"
+#include "VELTempDirTest.h"
 
 namespace plmbatch {
 namespace {
@@ -101,6 +104,75 @@ TEST(BatchFile, MissingFileIsAClearError) {
   std::string error;
   EXPECT_FALSE(ReadBatchFile("/nonexistent/folder/batch.xml", batch, error));
   EXPECT_EQ(error, "/nonexistent/folder/batch.xml: cannot read the batch file: no such file");
+}
+
+class BatchFileOnDisk : public VELTempDirTest {};
+
+// The batch's relative paths resolve against its own folder whatever separators its path is written with.
+TEST_F(BatchFileOnDisk, RelativePathsResolveAgainstTheBatchFolderFromAnyPathForm) {
+  WriteFile("dir/batch.xml", "<Batch><Input provider=\"File\"><Document>a.model</Document></Input></Batch>");
+  std::string expected;
+  ASSERT_TRUE(velos::FromNative(Native("dir/a.model"), expected).ok());
+  std::string native = Native("dir/batch.xml");
+  std::vector<std::string> forms = {native};
+#if defined(_WIN32)
+  for (char& c : native)
+    if (c == '/') c = '\\';
+  forms.push_back(native);  // dir\batch.xml
+  std::string mixed = native;
+  mixed[mixed.rfind('\\')] = '/';
+  forms.push_back(mixed);  // dir/batch.xml after backslashes
+#endif
+  for (const std::string& form : forms) {
+    BatchFile batch;
+    std::string error, resolved;
+    ASSERT_TRUE(ReadBatchFile(form, batch, error)) << form << ": " << error;
+    ASSERT_TRUE(ToProviderPath(batch.input.documents[0].path, batch.folder, resolved, error)) << error;
+    EXPECT_EQ(resolved, expected) << form;
+  }
+}
+
+TEST(BatchFile, FolderOfAPathKeepsARootAndFindsEitherSeparatorOnWindows) {
+  const std::pair<const char*, const char*> cases[] = {
+    {"batch.xml", "."},
+    {"/batch.xml", "/"},
+    {"/a/b/batch.xml", "/a/b"},
+    {"a/batch.xml", "a"},
+#if defined(_WIN32)
+    {"a\\batch.xml", "a"},
+    {"C:\\batch.xml", "C:\\"},
+    {"C:\\a\\b/batch.xml", "C:\\a\\b"},
+    {"C:batch.xml", "C:"},
+    {"\\batch.xml", "\\"},
+#else
+    {"a\\batch.xml", "."},  // a backslash is part of a POSIX name
+#endif
+  };
+  for (const auto& [path, folder] : cases) EXPECT_EQ(FolderOfNative(path), folder) << path;
+}
+
+TEST(BatchFile, ReferencesOtherThanXmlsOwnAreRefusedWithTheirLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<Batch>\n<Input provider=\"File\"><Document>&xxe;</Document></Input></Batch>",
+       "b.xml:2: the reference \"&xxe;\" is not allowed"},
+      {"<!DOCTYPE b [<!ENTITY e \"x\">]>\n<Batch>\n\n<Input provider=\"a&e;\"/></Batch>",
+       "b.xml:4: the reference \"&e;\" is not allowed"},
+  };
+  for (const auto& [text, said] : cases) {
+    BatchFile batch;
+    std::string error;
+    EXPECT_FALSE(ParseBatchText(text, "b.xml", "/tmp", batch, error));
+    EXPECT_NE(error.find(said), std::string::npos) << error;
+  }
+  BatchFile batch;
+  std::string error;
+  EXPECT_TRUE(
+      ParseBatchText("<Batch><!-- &c; --><Input provider=\"A&amp;B&#65;&#x42;&lt;&gt;&quot;&apos;\">"
+                     "<Document><![CDATA[&d;]]></Document></Input></Batch>",
+                     "b.xml", "/tmp", batch, error))
+      << error;
+  EXPECT_EQ(batch.input.provider, "A&BAB<>\"'");
+  EXPECT_EQ(batch.input.documents[0].path, "&d;");
 }
 
 }  // namespace

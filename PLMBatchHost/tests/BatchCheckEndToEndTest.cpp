@@ -1,0 +1,159 @@
+// End-to-end: bad batch files through the real plmbatch (each refused before anything is written, its line
+// and its fault said once), the batch file itself, warnings, and mapping trees.
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include <map>
+
+#include "EndToEndFixture.h"
+
+namespace {
+
+using namespace endtoend;
+
+// Every file under the test's folder (but the program's own output) with its content.
+std::map<std::string, std::string> Snapshot(const std::string& iRoot) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(iRoot)) {
+    const std::string name = fs::relative(e.path(), iRoot).generic_string();
+    if (name == "batch.xml" || name.rfind("std", 0) == 0) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    files[name] = e.is_regular_file() ? std::string(std::istreambuf_iterator<char>(in), {}) : "<folder>";
+  }
+  return files;
+}
+
+struct BadBatch {
+  const char* input;   // line 5
+  const char* output;  // from line 6
+  const char* said;    // after "batch.xml:"
+};
+
+// Each mistake a batch author makes: exit 2, its line and what is wrong said once, nothing written.
+TEST_F(EndToEnd, EveryBadBatchStopsBeforeAnythingIsWrittenAndSaysWhereAndWhy) {
+  const char* documents = R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>)";
+  const BadBatch cases[] = {
+      {documents,
+       "<Output provider=\"File\">\n<Tag name=\"SaveBackupData\"><Value>Yes</Value></Tag></Output>",
+       "7: unknown tag \"SaveBackupData\" for the File provider; did you mean \"SaveBackUpData\"?"},
+      {documents, "<Output provider=\"File\">\n<Tag name=\"FileReplace\"><Value>yes</Value></Tag></Output>",
+       "7: unknown tag \"FileReplace\" for the File provider; did you mean \"File_replace\"?"},
+      {documents,
+       "<Output provider=\"File\">\n<Tag name=\"SaveBackUpData\"><Value>yes</Value></Tag></Output>",
+       "7: the tag \"SaveBackUpData\" takes \"Yes\" or \"No\", written exactly so, not \"yes\""},
+      {documents, "<Output provider=\"File\">\n<Tag name=\"KeepFileTree\"><Value> Yes</Value></Tag></Output>",
+       "7: the tag \"KeepFileTree\" takes \"Yes\" or \"No\", written exactly so, not \" Yes\""},
+      {documents,
+       "<Output provider=\"File\">\n<Tag name=\"Rename_scope\"><Value>Always</Value></Tag></Output>",
+       "7: the tag \"Rename_scope\" takes \"Yes\", \"ifExist\" or \"No\""},
+      {documents, "<Output provider=\"File\">\n<Tag name=\"File_replace\"><Value>oui</Value></Tag></Output>",
+       "7: the tag \"File_replace\" takes \"yes\" or \"no\""},
+      {documents,
+       "<Output provider=\"File\">\n<Tag name=\"Insert_fromcolumn\"><Value>abc</Value></Tag></Output>",
+       "7: the tag \"Insert_fromcolumn\" takes a whole number"},
+      {documents,
+       "<Output provider=\"File\">\n<Tag name=\"File_replace\"><Value>${REPLAC}</Value></Tag></Output>",
+       "7: the variable ${REPLAC} in the tag \"File_replace\" is not defined"},
+      {documents,
+       "<Output provider=\"File\">\n<Tag "
+       "name=\"Directory_mapping\"><Value>IN=C:\\src\\parts</Value></Tag></Output>",
+       "7: the mapping line \"IN=C:\\src\\parts\" has no \" OUT=\""},
+      {documents,
+       "<Output provider=\"File\">\n<Tag name=\"Directory_mapping\">\n<Value>C:\\src -> "
+       "D:\\x</Value></Tag></Output>",
+       "7: the mapping line \"C:\\src -> D:\\x\" does not begin with \"IN=\""},
+      {documents,
+       "<Output provider=\"File\">\n<Tag name=\"Directory_mapping\"><Value>in=C:\\src\\parts out=D:\\x "
+       "res=x</Value></Tag></Output>",
+       "7: the mapping line \"in=C:\\src\\parts out=D:\\x res=x\" does not begin with \"IN=\""},
+      {R"(<Input provider="File"><Folder include="*.model, *.drw">C:\src</Folder></Input>)", "",
+       "5: attribute \"include\" separates its patterns with ';', not ','"},
+      {R"(<Input provider="File"><Folder>vault_typo</Folder></Input>)", "",
+       "5: cannot list the folder vault_typo: no such folder"},
+      {documents, "<Output provider=\"File\">\n<MappingTree in=\"C:\\nothing\" out=\"D:\\x\"/></Output>",
+       "7: cannot list the folder C:\\nothing: no such folder"},
+      {R"(<Input provider="File"><Document>&xxe;</Document></Input>)", "",
+       "5: the reference \"&xxe;\" is not allowed"},
+      {R"(<Input provider="Vault"><Document>C:\src\parts\PUMP.model</Document></Input>)", "",
+       "5: no provider named \"Vault\""},
+  };
+  const auto before = Snapshot(Native());
+  for (const BadBatch& c : cases) {
+    WriteBatch(c.input, c.output);
+    const std::string said = Localised(std::string("batch.xml:") + c.said);
+    for (const char* command : {"run", "check"}) {
+      Outcome o =
+          Run(std::string(command) + " " + Quoted(Native("batch.xml")) +
+                  (command[0] == 'c' ? "" : " --no-progress --report " + Quoted(Native("report.json"))),
+              false);
+      EXPECT_EQ(o.exitCode, 2) << command << " " << said << "\n" << o.err;
+      EXPECT_NE(o.err.find(said), std::string::npos) << command << ": " << o.err;
+      EXPECT_EQ(o.err.find("batch.xml"), o.err.rfind("batch.xml")) << o.err;  // said once
+    }
+    EXPECT_EQ(Snapshot(Native()), before) << said;
+  }
+}
+
+TEST_F(EndToEnd, AMappingLineWithAMissingInFolderIsAWarningAndADriveRootAWindowsPath) {
+  fs::create_directories(Native("out/inbox"));
+  WriteBatch(AllSources(), R"(<Output provider="File">
+    <Tag name="Directory_mapping"><Value>IN=C:\src\parts OUT=D: RES=p</Value>
+      <Value>IN=C:\src\gone OUT=D:\released RES=g</Value></Tag></Output>)");
+  Outcome o = Run(RunBatch());
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_NE(o.err.find(Localised("batch.xml:7: warning: the IN folder \"C:\\src\\gone\" does not exist")),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(ReadFile("out/PUMP.model"), "pump v2");  // D: is the drive's root, not a folder named "D:"
+  EXPECT_FALSE(Exists("D:"));
+}
+
+#if !defined(_WIN32)
+TEST_F(EndToEnd, ThePipesAndDevicesAndHugeFilesGivenAsTheBatchAreRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo(Native("pipe.xml").c_str(), 0600), 0);  // nobody writes it: a read would wait for ever
+  { std::ofstream huge(Native("huge.xml"), std::ios::binary); }
+  fs::resize_file(Native("huge.xml"), (64u << 20) + 1);
+  const std::pair<std::string, const char*> cases[] = {{Native("pipe.xml"), "it is not a regular file"},
+                                                       {"/dev/zero", "it is not a regular file"},
+                                                       {Native("huge.xml"), "it is larger than 64 MiB"},
+                                                       {Native("none.xml"), "no such file"}};
+  for (const auto& [path, said] : cases) {
+    Outcome o = Run("run " + Quoted(path), false);
+    EXPECT_EQ(o.exitCode, 2) << path;
+    EXPECT_NE(o.err.find(path + ": cannot read the batch file: " + said), std::string::npos) << o.err;
+  }
+}
+#endif
+
+// A tree of folders mirrored by one element; an explicit line for one folder wins over the tree's.
+TEST_F(EndToEnd, AMappingTreeMirrorsANestedTreeAndAnExplicitLineWins) {
+  WriteFile("vault/src/parts/pumps/small/MINI.model", "mini");
+  fs::create_directories(Native("out/mirror"));  // the provider takes a target's first level to exist
+  WriteBatch(AllSources(), R"(<Output provider="File">
+    <MappingTree in="C:\src" out="D:\mirror"/>
+    <Tag name="Directory_mapping"><Value>IN=C:\src\drawings OUT=D:\released RES=d</Value></Tag>
+    <Tag name="KeepFileTree"><Value>Yes</Value></Tag>
+  </Output>)");
+  Outcome tags = Run("tags " + Quoted(Native("batch.xml")) + " --json", false);
+  ASSERT_EQ(tags.exitCode, 0) << tags.err;
+  const json lines = json::parse(tags.out)["output"]["tags"]["Directory_mapping"];
+  const json expected = {
+      Localised("IN=C:\\src OUT=D:\\mirror RES=tree"),
+      Localised("IN=C:\\src\\drawings OUT=D:\\mirror\\drawings RES=tree"),
+      Localised("IN=C:\\src\\parts OUT=D:\\mirror\\parts RES=tree"),
+      Localised("IN=C:\\src\\parts\\pumps OUT=D:\\mirror\\parts\\pumps RES=tree"),
+      Localised("IN=C:\\src\\parts\\pumps\\small OUT=D:\\mirror\\parts\\pumps\\small RES=tree"),
+      Localised("IN=C:\\src\\drawings OUT=D:\\released RES=d")};
+  EXPECT_EQ(lines, expected);
+
+  Outcome o = Run(RunBatch());
+  ASSERT_EQ(o.exitCode, 0) << o.out << o.err << o.report.dump(1);
+  EXPECT_EQ(ReadFile("out/mirror/parts/PUMP.model"), "pump v2");
+  EXPECT_EQ(ReadFile("out/mirror/parts/VALVE.model"), "valve v1");
+  EXPECT_EQ(ReadFile("out/mirror/parts/pumps/small/MINI.model"), "mini");
+  EXPECT_EQ(ReadFile("out/released/PUMP.drw"), "drawing v1");
+  EXPECT_FALSE(Exists("out/mirror/drawings"));
+}
+
+}  // namespace
