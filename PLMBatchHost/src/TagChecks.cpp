@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "PLMBatchInfraServices.h"
+#include "Suggestion.h"
 #include "VELUnicodeString.h"
 
 namespace plmbatch {
@@ -65,21 +66,6 @@ std::string Upper(std::string iText) {
   return iText;
 }
 
-std::size_t Distance(const std::string& iA, const std::string& iB) {
-  std::vector<std::size_t> row(iB.size() + 1);
-  for (std::size_t j = 0; j <= iB.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= iA.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= iB.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (iA[i - 1] == iB[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[iB.size()];
-}
-
 // The ${NAME} of a value that no variable defines, or "" when every one is defined; an unclosed "${" counts.
 std::string UndefinedVariable(const std::string& iValue) {
   for (std::size_t at = iValue.find("${"); at != std::string::npos; at = iValue.find("${", at + 2)) {
@@ -126,19 +112,6 @@ std::string ValueProblem(const TagRule& iRule, const std::string& iValue) {
 
 }  // namespace
 
-std::string NearestName(const std::string& iName, const std::vector<std::string>& iKnown) {
-  std::string nearest;
-  std::size_t best = std::max<std::size_t>(3, iName.size() / 3) + 1;
-  for (const std::string& known : iKnown) {
-    const std::size_t d = Distance(Upper(iName), Upper(known));
-    if (d < best) {
-      best = d;
-      nearest = known;
-    }
-  }
-  return nearest;
-}
-
 void CheckTags(const ProviderSide& iSide, const std::vector<std::string>& iListed, int iOwner,
                std::vector<std::pair<int, std::string>>& oProblems) {
   const bool file = iSide.provider == "File";
@@ -151,7 +124,7 @@ void CheckTags(const ProviderSide& iSide, const std::vector<std::string>& iListe
     std::string name = tag.name;
     if (file && iOwner == 1 && Upper(name) == kReplaceAlias) name = "File_replace";
     if (std::find(known.begin(), known.end(), name) == known.end()) {
-      const std::string nearest = NearestName(name, known);
+      const std::string nearest = ClosestName(name, known);
       oProblems.emplace_back(tag.line,
                              "unknown tag " + Quoted(name) + " for the " + iSide.provider + " provider" +
                                  (nearest.empty() ? "" : "; did you mean " + Quoted(nearest) + "?"));

@@ -15,7 +15,4 @@ namespace plmbatch {
 void CheckTags(const ProviderSide& iSide, const std::vector<std::string>& iListed, int iOwner,
                std::vector<std::pair<int, std::string>>& oProblems);
 
-// The known name nearest to iName (letter case aside), or "" when none is near.
-std::string NearestName(const std::string& iName, const std::vector<std::string>& iKnown);
-
 }  // namespace plmbatch
