@@ -95,6 +95,8 @@ TEST_F(EndToEnd, EveryBadBatchStopsBeforeAnythingIsWrittenAndSaysWhereAndWhy) {
   }
 }
 
+// On Windows the drive letters are the system's own: D: alone would be the real drive's root.
+#if !defined(_WIN32)
 TEST_F(EndToEnd, AMappingLineWithAMissingInFolderIsAWarningAndADriveRootAWindowsPath) {
   fs::create_directories(Native("out/inbox"));
   WriteBatch(AllSources(), R"(<Output provider="File">
@@ -108,6 +110,8 @@ TEST_F(EndToEnd, AMappingLineWithAMissingInFolderIsAWarningAndADriveRootAWindows
   EXPECT_EQ(ReadFile("out/PUMP.model"), "pump v2");  // D: is the drive's root, not a folder named "D:"
   EXPECT_FALSE(Exists("D:"));
 }
+
+#endif
 
 #if !defined(_WIN32)
 TEST_F(EndToEnd, ThePipesAndDevicesAndHugeFilesGivenAsTheBatchAreRefusedAtOnce) {
