@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -188,6 +190,66 @@ TEST_P(FaultInjection, EveryCallOfTheKindFailsInTurnAndNothingIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(EachKindOfCall, FaultInjection, ::testing::ValuesIn(kSweeps),
                          [](const ::testing::TestParamInfo<Sweep>& iInfo) { return iInfo.param.name; });
+
+// The host's own save over a present file, replacing and back-ups on: the provider backs the file up by a
+// copy, then the host replaces it. Each open, then each link, of the run fails in turn: the file is never
+// replaced without its back-up.
+class HostSaveFaults : public VELTempDirTest {
+ protected:
+  void TearDown() override {
+    ClearFaults();
+    VELTempDirTest::TearDown();
+  }
+};
+
+TEST_F(HostSaveFaults, AFileIsNeverReplacedWithoutItsBackUp) {
+  int backUpFailed = 0;  // runs where the document failed with nothing backed up and nothing replaced
+  for (const auto& [op, error] : {std::pair{Op::Open, EACCES}, std::pair{Op::Link, EIO}}) {
+    for (int nth = 1; nth <= 100; ++nth) {
+      const std::string root = "run-" + std::to_string(nth);
+      WriteContent(Native(root + "/vault/src/PUMP.model"), "new release");
+      WriteContent(Native(root + "/out/rel/PUMP.model"), "old release");
+      WriteContent(Native(root + "/batch.xml"),
+                   "<Batch owner=\"0\" modified=\"yes\">\n"
+                   "  <Drive letter=\"C\" root=\"vault\"/>\n"
+                   "  <Drive letter=\"D\" root=\"out\"/>\n"
+                   "  <MappingDirectory key=\"\\ PLMBATCH \\\">D:\\inbox</MappingDirectory>\n"
+                   "  <MappingDirectory key=\"\\ DEFAULT \\\">D:\\rel</MappingDirectory>\n"
+                   "  <Input provider=\"File\"><Document>C:\\src\\PUMP.model</Document></Input>\n"
+                   "  <Output provider=\"File\" save=\"host\">\n"
+                   "    <Tag name=\"File_replace\"><Value>Yes</Value></Tag>\n"
+                   "    <Tag name=\"SaveBackUpData\"><Value>Yes</Value></Tag>\n"
+                   "  </Output>\n"
+                   "</Batch>\n");
+      const InProcessRun run =
+          RunInProcess(Native(root + "/batch.xml"), {}, [&] { FailNth(op, nth, error); });
+      const bool exhausted = CallCount(op) < nth;
+      ClearFaults();
+      ASSERT_TRUE(run.prepared) << run.error;
+      const std::string where = std::string(op == Op::Open ? "open " : "link ") + std::to_string(nth) + ": ";
+
+      std::vector<std::string> backUps;
+      for (const auto& entry : fs::directory_iterator(Native(root + "/out/rel"))) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("PUMP.model.DLC.", 0) == 0)
+          backUps.push_back(ReadContent(entry.path().string()).value_or(""));
+      }
+      const std::optional<std::string> target = ReadContent(Native(root + "/out/rel/PUMP.model"));
+      if (target != "old release") {
+        EXPECT_EQ(target, "new release") << where;
+        EXPECT_EQ(backUps, std::vector<std::string>{"old release"})
+            << where << "replaced without its back-up";
+      }
+      // A run in which the back-up itself failed: the host wrote nothing and the document failed.
+      const bool failed =
+          !run.result.documents.empty() && run.result.documents[0].outcome == plmbatch::SaveOutcome::Failed;
+      if (failed && target == "old release" && backUps.empty()) ++backUpFailed;
+      fs::remove_all(Native(root));
+      if (exhausted) break;
+    }
+  }
+  EXPECT_GT(backUpFailed, 0) << "no fault ever stopped the back-up";
+}
 
 }  // namespace
 }  // namespace reliability
