@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "VELOSCopyNames.h"
+#include "VELOSDryRunPlan.h"
 #include "VELOSStatusText.h"
 #include "VELOSSyscalls.h"
 #include "VELOSTemporaries.h"
@@ -563,7 +564,11 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
   // Whole paths, not directory descriptors: each directory descriptor would cost an open and a close more.
   UniqueFd srcFd;
   status = OpenSource(Joined(srcNative, std::string(srcName)), job.source, srcFd, job.srcStat);
-  if (!status.ok() || IsDryRun()) return status;
+  if (!status.ok()) return status;
+  if (IsDryRun()) {
+    return dryrun::Copy(dstDir, dstName, static_cast<std::uint64_t>(job.srcStat.st_size), options.noReplace,
+                        backUpName, keptAs);
+  }
   job.srcFd = srcFd.get();
   job.targetPath = Joined(job.dstNative, std::string(dstName));
 

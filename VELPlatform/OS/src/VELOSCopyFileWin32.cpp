@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "VELOSCopyNames.h"
+#include "VELOSDryRunPlan.h"
 #include "VELOSStatusText.h"
 #include "VELOSTemporaries.h"
 #include "VELOSWin32Calls.h"
@@ -151,7 +152,7 @@ struct CopyJob {
   DWORD writeThrough = 0;  // MOVEFILE_WRITE_THROUGH for a durable copy
 };
 
-// Checks the names and opens the source; `ready` is false in a dry run, which stops there.
+// Checks the names and opens the source; `ready` is false in a dry run, which plans the copy instead.
 Status Prepare(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
                std::string_view dstName, const CopyOptions& options, CopyJob& job, bool& ready) {
   ready = false;
@@ -174,6 +175,14 @@ Status Prepare(std::string_view srcDir, std::string_view srcName, std::string_vi
   status = CheckFolder(folderPath, dstDir);
   ready = status.ok();
   return status;
+}
+
+// A dry run's copy, once the source is open: planned as the run would meet it.
+Status PlanCopy(const CopyJob& job, std::string_view dstDir, std::string_view dstName, bool noReplace,
+                std::string_view backUpName, std::string* keptAs) {
+  const std::uint64_t size =
+      (std::uint64_t{job.sourceInfo.nFileSizeHigh} << 32) | job.sourceInfo.nFileSizeLow;
+  return dryrun::Copy(dstDir, dstName, size, noReplace, backUpName, keptAs);
 }
 
 // What bears the target's name before any work: `present` is false when nothing does, and `same` true when
@@ -291,7 +300,7 @@ Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_v
   CopyJob job;
   bool ready = false;
   Status status = Prepare(srcDir, srcName, dstDir, dstName, options, job, ready);
-  if (!ready) return status;
+  if (!ready) return status.ok() ? PlanCopy(job, dstDir, dstName, options.noReplace, {}, nullptr) : status;
   bool present = false, same = false;
   if (options.noReplace) {
     // Found taken before any work; the final move refuses a name taken since as well.
@@ -324,7 +333,7 @@ Status CopyFileBackingUp(std::string_view srcDir, std::string_view srcName, std:
   CopyJob job;
   bool ready = false;
   status = Prepare(srcDir, srcName, dstDir, dstName, options, job, ready);
-  if (!ready) return status;
+  if (!ready) return status.ok() ? PlanCopy(job, dstDir, dstName, false, backUpName, &keptAs) : status;
   bool present = false, same = false;
   status = LookAtTarget(job, present, same);
   if (!status.ok() || same) return status;

@@ -1,18 +1,153 @@
-// The dry-run switch: one flag for the process, read by every operation that changes the disk.
+// The dry-run switch and its plan: one flag for the process, read by every operation that changes the
+// disk, and what a dry run would have made so far, which the checks and changes of the same run see.
 #include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <unordered_map>
 
 #include "VELOS.h"
+#include "VELOSDryRunPlan.h"
+#include "VELOSStatusText.h"
 
 namespace velos {
 namespace {
+
 std::atomic<bool> dryRun{false};
+
+// The planned entries by canonical Windows path (letter case folded on Windows, whose names ignore it).
+class Plan {
+ public:
+  static Plan& Instance() {
+    static Plan plan;
+    return plan;
+  }
+  static bool Key(std::string_view windowsPath, std::string& key) {
+    if (!CanonicalWindowsPath(windowsPath, key).ok()) return false;
+#if defined(_WIN32)
+    for (char& c : key)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+#endif
+    return true;
+  }
+  bool Find(const std::string& key, EntryInfo& info) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    const auto found = _entries.find(key);
+    if (found == _entries.end()) return false;
+    info = found->second;
+    return true;
+  }
+  void Put(const std::string& key, EntryKind kind, std::uint64_t size) {
+    EntryInfo info;
+    info.kind = kind;
+    info.size = size;
+    info.ownerWritable = info.callerWritable = info.callerReadable = true;
+    std::lock_guard<std::mutex> lock(_mutex);
+    _entries[key] = info;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _entries.clear();
+  }
+
+ private:
+  std::mutex _mutex;
+  std::unordered_map<std::string, EntryInfo> _entries;
+};
+
+std::string Join(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+  return path.append(name);
+}
+
+// The folder that holds a canonical path ("C:\\" for "C:\\x").
+std::string_view ParentOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('\\');
+  if (slash == std::string_view::npos) return {};
+  return path.substr(0, slash == 2 ? 3 : slash);
+}
+
+// The state of a path as the run would find it: planned, else on the disk.
+EntryInfo StateOf(std::string_view windowsPath, AccessChecks checks) {
+  EntryInfo info;
+  if (!GetEntryInfo(windowsPath, info, checks).ok()) info = EntryInfo{};
+  return info;
+}
+
+// A planned folder takes anything; one on the disk as its access says.
+bool CreatableIn(std::string_view windowsDir) {
+  EntryInfo planned;
+  return dryrun::Planned(windowsDir, planned) || dryrun::MayCreateIn(windowsDir);
+}
+
 }  // namespace
 
 void SetDryRun(bool on) {
   dryRun.store(on, std::memory_order_relaxed);
+  dryrun::Clear();
 }
 bool IsDryRun() {
   return dryRun.load(std::memory_order_relaxed);
 }
 
+namespace dryrun {
+
+bool Planned(std::string_view windowsPath, EntryInfo& info) {
+  std::string key;
+  return Plan::Key(windowsPath, key) && Plan::Instance().Find(key, info);
+}
+
+Status MakeDirectory(std::string_view windowsPath) {
+  std::string key;
+  if (!Plan::Key(windowsPath, key)) return Failure(EINVAL, windowsPath, "cannot create the directory");
+  const EntryInfo here = StateOf(key, AccessChecks::None);
+  if (here.kind == EntryKind::Directory) return Status::Ok();
+  if (here.kind != EntryKind::None)
+    return Failure(EEXIST, windowsPath, "cannot create the directory: a file of that name exists");
+  const EntryInfo parent = StateOf(ParentOf(key), AccessChecks::None);
+  if (parent.kind != EntryKind::Directory)
+    return Failure(parent.kind == EntryKind::None ? ENOENT : ENOTDIR, windowsPath,
+                   "cannot create the directory");
+  if (!CreatableIn(ParentOf(key))) return Failure(EACCES, windowsPath, "cannot create the directory");
+  Plan::Instance().Put(key, EntryKind::Directory, 0);
+  return Status::Ok();
+}
+
+Status Copy(std::string_view dstDir, std::string_view dstName, std::uint64_t size, bool noReplace,
+            std::string_view backUpName, std::string* keptAs) {
+  const std::string target = Join(dstDir, dstName);
+  const EntryInfo folder = StateOf(dstDir, AccessChecks::None);
+  if (folder.kind == EntryKind::None) return Failure(ENOENT, dstDir, "cannot open the directory");
+  if (folder.kind != EntryKind::Directory)
+    return Failure(ENOTDIR, dstDir, "cannot open the directory: it is a file");
+  if (!CreatableIn(dstDir)) return Failure(EACCES, target, "cannot create the copy in the directory");
+  const EntryInfo present = StateOf(target, AccessChecks::None);
+  if (present.kind != EntryKind::None && noReplace)
+    return Failure(EEXIST, target, "already exists and is left as it is");
+  if (present.kind == EntryKind::Directory)
+    return Failure(EISDIR, target, "cannot put the copy in place: a directory holds the name");
+  std::string key;
+  if (!Plan::Key(target, key)) return Failure(EINVAL, target, "cannot put the copy in place");
+  if (keptAs != nullptr && present.kind != EntryKind::None) {
+    for (int number = 0;; ++number) {
+      const std::string name =
+          number == 0 ? std::string(backUpName) : std::string(backUpName) + "." + std::to_string(number);
+      std::string backUpKey;
+      if (!Plan::Key(Join(dstDir, name), backUpKey))
+        return Failure(EINVAL, target, "cannot keep the replaced file");
+      if (StateOf(backUpKey, AccessChecks::None).kind != EntryKind::None) continue;
+      Plan::Instance().Put(backUpKey, EntryKind::Regular, present.size);
+      *keptAs = name;
+      break;
+    }
+  }
+  Plan::Instance().Put(key, EntryKind::Regular, size);
+  return Status::Ok();
+}
+
+void Clear() {
+  Plan::Instance().Clear();
+}
+
+}  // namespace dryrun
 }  // namespace velos

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "VELOSDryRunPlan.h"
 #include "VELOSStatusText.h"
 #include "VELOSSyscalls.h"
 
@@ -11,6 +12,7 @@ namespace velos {
 
 Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks checks) {
   info = EntryInfo{};
+  if (IsDryRun() && dryrun::Planned(windowsPath, info)) return Status::Ok();
   std::string native;
   Status status = ToNative(windowsPath, native);
   if (!status.ok()) return status;
@@ -44,8 +46,18 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
 }
 
 bool MayRead(std::string_view windowsPath) {
+  EntryInfo planned;
+  if (IsDryRun() && dryrun::Planned(windowsPath, planned)) return true;
   std::string native;
   return ToNative(windowsPath, native).ok() && sys::MayAccess(native.c_str(), R_OK);
 }
 
+namespace dryrun {
+
+bool MayCreateIn(std::string_view windowsDir) {
+  std::string native;
+  return ToNative(windowsDir, native).ok() && sys::MayAccess(native.c_str(), W_OK);
+}
+
+}  // namespace dryrun
 }  // namespace velos

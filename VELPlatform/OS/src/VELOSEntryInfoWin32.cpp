@@ -2,6 +2,7 @@
 // that are asked for.
 #include <cerrno>
 
+#include "VELOSDryRunPlan.h"
 #include "VELOSStatusText.h"
 #include "VELOSWin32Calls.h"
 #include "VELOSWin32Text.h"
@@ -10,6 +11,7 @@ namespace velos {
 
 Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks checks) {
   info = EntryInfo{};
+  if (IsDryRun() && dryrun::Planned(windowsPath, info)) return Status::Ok();
   std::string native;
   Status status = ToNative(windowsPath, native);
   if (!status.ok()) return status;
@@ -47,10 +49,21 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
 }
 
 bool MayRead(std::string_view windowsPath) {
+  EntryInfo planned;
+  if (IsDryRun() && dryrun::Planned(windowsPath, planned)) return true;
   std::string native;
   std::wstring path;
   return ToNative(windowsPath, native).ok() && WidePath(native, path) &&
          win::MayAccess(path, /*write=*/false);
 }
 
+namespace dryrun {
+
+bool MayCreateIn(std::string_view windowsDir) {
+  std::string native;
+  std::wstring path;
+  return ToNative(windowsDir, native).ok() && WidePath(native, path) && win::MayAccess(path, /*write=*/true);
+}
+
+}  // namespace dryrun
 }  // namespace velos

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 
+#include "VELOSDryRunPlan.h"
 #include "VELOSStatusText.h"
 #include "VELOSSyscalls.h"
 
@@ -11,7 +12,8 @@ namespace velos {
 Status MakeDirectory(std::string_view windowsPath) {
   std::string native;
   Status status = ToNative(windowsPath, native);
-  if (!status.ok() || IsDryRun()) return status;
+  if (!status.ok()) return status;
+  if (IsDryRun()) return dryrun::MakeDirectory(windowsPath);
 
   if (sys::MakeDir(native.c_str(), 0777) == 0) return Status::Ok();
   const int error = errno;

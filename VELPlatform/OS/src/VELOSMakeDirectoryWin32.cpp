@@ -1,6 +1,7 @@
 // Creating one directory.
 #include <cerrno>
 
+#include "VELOSDryRunPlan.h"
 #include "VELOSStatusText.h"
 #include "VELOSWin32Calls.h"
 #include "VELOSWin32Text.h"
@@ -18,7 +19,8 @@ EntryKind KindAt(std::string_view windowsPath) {
 Status MakeDirectory(std::string_view windowsPath) {
   std::string native;
   Status status = ToNative(windowsPath, native);
-  if (!status.ok() || IsDryRun()) return status;
+  if (!status.ok()) return status;
+  if (IsDryRun()) return dryrun::MakeDirectory(windowsPath);
   std::wstring path;
   if (!WidePath(native, path)) return Failure(EINVAL, windowsPath, "the path is not valid UTF-8");
 

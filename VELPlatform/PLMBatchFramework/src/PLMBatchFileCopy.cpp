@@ -61,7 +61,7 @@ HRESULT Copy(const char* iOperation, const VELUnicodeString& iSrcDir, const VELU
                                        iBackUpName.ToUtf8(), keptAs, options)
             : velos::CopyFile(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName, options);
     if (oBackUpName != nullptr) *oBackUpName = VELUnicodeString(keptAs);
-    if (!keptAs.empty() && !velos::IsDryRun()) PLMBatchRecordBackUp(PathIn(iDstDir, keptAs));
+    if (!keptAs.empty()) PLMBatchRecordBackUp(PathIn(iDstDir, keptAs));
     if (status.ok()) return S_OK;
     PLMBatchRecordFailure(status.message);
     result = status.code == EEXIST && iTaking == Taking::NewName ? E_FILE_EXISTS : E_FAIL;
@@ -108,7 +108,7 @@ HRESULT PLMBatchInfraServices::CopyOneFileToBackUp(const VELUnicodeString& iDire
     oBackUpName = iBackUpName + "." + suffix;
     result = CopyOneFileToNewName(iDirectory, iName, iDirectory, oBackUpName);
   }
-  if (SUCCEEDED(result) && !velos::IsDryRun()) PLMBatchRecordBackUp(PathIn(iDirectory, oBackUpName.ToUtf8()));
+  if (SUCCEEDED(result)) PLMBatchRecordBackUp(PathIn(iDirectory, oBackUpName.ToUtf8()));
   return result;
 }
 

@@ -1,0 +1,35 @@
+// The plan of a dry run: the folders and files the run would have made so far, so that each later
+// operation of the same dry run meets them as the run would, and fails where the run would fail. The
+// back-ends consult it only in dry-run mode; switching the mode empties it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "VELOS.h"
+
+namespace velos::dryrun {
+
+// True, with its information, when the path names a folder or file the dry run planned.
+bool Planned(std::string_view windowsPath, EntryInfo& info);
+
+// MakeDirectory without the disk: fails as the real call would (no folder to hold it, a file of that
+// name, a folder that may not be written), else plans the folder.
+Status MakeDirectory(std::string_view windowsPath);
+
+// A copy without the disk, once its source was found readable: fails as the real copy would (no target
+// folder, one that may not be written, a name taken with noReplace, a folder at the name), else plans the
+// target of `size` bytes. With `keptAs`, a file present at the target is planned under the first free of
+// backUpName, backUpName.1, ... and keptAs names it.
+Status Copy(std::string_view dstDir, std::string_view dstName, std::uint64_t size, bool noReplace,
+            std::string_view backUpName, std::string* keptAs);
+
+// True when the caller may create entries in a folder on the disk (one access check), as a copy or a
+// folder creation there needs; each back-end has its own.
+bool MayCreateIn(std::string_view windowsDir);
+
+// Forgets every planned entry.
+void Clear();
+
+}  // namespace velos::dryrun
