@@ -115,10 +115,22 @@ class EndToEnd : public VELTempDirTest {
     const int status = std::system(command.c_str());
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-    o.out = ReadFile("stdout.txt");
-    o.err = ReadFile("stderr.txt");
+    o.out = TextOf(ReadFile("stdout.txt"));
+    o.err = TextOf(ReadFile("stderr.txt"));
     if (iReport && Exists("report.json")) o.report = json::parse(ReadFile("report.json"));
     return o;
+  }
+
+  // A program's text output with the line ends of this system made "\n" (Windows writes "\r\n").
+  static std::string TextOf(std::string iText) {
+#if defined(_WIN32)
+    std::string text;
+    for (std::size_t i = 0; i < iText.size(); ++i)
+      if (!(iText[i] == '\r' && i + 1 < iText.size() && iText[i + 1] == '\n')) text += iText[i];
+    return text;
+#else
+    return iText;
+#endif
   }
 
   std::string RunBatch() {
