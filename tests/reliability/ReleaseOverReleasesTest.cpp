@@ -15,6 +15,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ReliabilityTree.h"
@@ -89,13 +90,14 @@ class ReleaseOverReleases : public VELTempDirTest {
             "</Batch>\n");
   }
 
-  // The receiving folder: name (time stamps of back-ups made uniform) -> content.
-  std::map<std::string, std::string> Folder(const std::string& iDir) {
-    static const std::regex stamp(R"(\.DLC\.\d{4}\.\d\d\.\d\d_\d\d\.\d\d\.\d\d)");
-    std::map<std::string, std::string> files;
+  // The receiving folder: each name with its content, back-up names made uniform (their time stamp and
+  // number depend on the second the back-up was made in).
+  std::multiset<std::pair<std::string, std::string>> Folder(const std::string& iDir) {
+    static const std::regex stamp(R"(\.DLC\.\d{4}\.\d\d\.\d\d_\d\d\.\d\d\.\d\d(\.\d+)?$)");
+    std::multiset<std::pair<std::string, std::string>> files;
     for (const auto& entry : fs::directory_iterator(Native(iDir + "/out/rel"))) {
       const std::string name = std::regex_replace(entry.path().filename().string(), stamp, ".DLC.<stamp>");
-      files[name] = ReadContent(entry.path().string()).value_or("<unreadable>");
+      files.emplace(name, ReadContent(entry.path().string()).value_or("<unreadable>"));
     }
     return files;
   }
@@ -119,7 +121,7 @@ class ReleaseOverReleases : public VELTempDirTest {
 
 TEST_F(ReleaseOverReleases, NothingEarlierIsLostAndTheTraceChangesNothing) {
   for (const char* save : {"provider", "host"}) {
-    std::map<std::string, std::string> folders[2];
+    std::multiset<std::pair<std::string, std::string>> folders[2];
     std::vector<std::string> saves[2];
     for (int traced = 0; traced < 2; ++traced) {
       const std::string dir = std::string(save) + (traced ? "-traced" : "-plain");
