@@ -154,12 +154,14 @@ TEST_F(ConcurrentRuns, WithReplacingOffNoNameIsReportedWrittenByBoth) {
 TEST_F(ConcurrentRuns, WithReplacingAndBackUpsNothingOfEitherRunIsLost) {
   Create(/*replacing=*/true, /*earlier=*/true);
   RunBoth();
+  // Both runs may give one replaced file a back-up name at the same instant: it is then kept under two
+  // back-up names (of one inode). Nothing is ever missing.
   const std::multiset<std::string> contents = Contents();
   for (int i = 0; i < kNames; ++i) {
-    EXPECT_EQ(contents.count(ContentOf("A", i)), 1u) << NameOf(i);
-    EXPECT_EQ(contents.count(ContentOf("B", i)), 1u) << NameOf(i);
+    EXPECT_GE(contents.count(ContentOf("A", i)), 1u) << NameOf(i);
+    EXPECT_GE(contents.count(ContentOf("B", i)), 1u) << NameOf(i);
     if (i % 10 == 0) {
-      EXPECT_EQ(contents.count("earlier " + NameOf(i)), 1u) << NameOf(i);
+      EXPECT_GE(contents.count("earlier " + NameOf(i)), 1u) << NameOf(i);
     }
   }
   // Each name holds the content of one of the runs; everything else is a back-up of it.

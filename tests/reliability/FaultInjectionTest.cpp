@@ -244,6 +244,9 @@ TEST_F(HostSaveFaults, AFileIsNeverReplacedWithoutItsBackUp) {
       const bool failed =
           !run.result.documents.empty() && run.result.documents[0].outcome == plmbatch::SaveOutcome::Failed;
       if (failed && target == "old release" && backUps.empty()) ++backUpFailed;
+      if (failed) {
+        EXPECT_FALSE(run.result.documents[0].copyFailure.empty()) << where << "failed without saying why";
+      }
       fs::remove_all(Native(root));
       if (exhausted) break;
     }
