@@ -8,6 +8,7 @@
 #include "MappingLines.h"
 #include "PLMBatchFileServices.h"
 #include "PLMBatchInfraServices.h"
+#include "PLMBatchInputMessage.h"
 #include "PLMBatchSavePlan.h"
 #include "Providers.h"
 #include "SaveStory.h"
@@ -109,14 +110,17 @@ std::vector<MessageRecord> TakeMessages() {
 // was recorded by this document's copy or back-up, the last disk operation before the message.
 std::string CopyFailureOf(const std::vector<MessageRecord>& iMessages) {
   for (const MessageRecord& m : iMessages)
-    if (m.number == 79) return Utf8(PLMBatchInfraServices::GetLastFailureReason());
+    if (m.number == PLMBatchSaveMessage::kCopyFailed)
+      return Utf8(PLMBatchInfraServices::GetLastFailureReason());
   return "";
 }
 
 std::optional<std::string> TargetOf(const std::vector<MessageRecord>& iMessages) {
   std::optional<std::string> target;
   for (const MessageRecord& m : iMessages)
-    if (m.number == -104 || m.number == -81 || m.number == 74 || m.number == 79 || m.number == 81)
+    if (m.number == PLMBatchSaveMessage::kWritten || m.number == PLMBatchSaveMessage::kReplacing ||
+        m.number == PLMBatchSaveMessage::kNotWritable || m.number == PLMBatchSaveMessage::kCopyFailed ||
+        m.number == PLMBatchSaveMessage::kPresent)
       target = m.parameter;
   return target;
 }
@@ -138,8 +142,8 @@ void OpenByHost(VELBatchContext& ioContext, VELBaseUnknown* iId, VELBaseUnknown_
   HRESULT hr = VELDocumentServices::Open(id, document, 0);
   if (FAILED(hr) || !document) {
     if (document) VELDocumentServices::Remove(document, 0);
-    oCode = 78;
-    oReport = Utf8(read_errmsg(78, 1, &name));
+    oCode = PLMBatchInputMessage::kOpenFailed;
+    oReport = Utf8(read_errmsg(PLMBatchInputMessage::kOpenFailed, 1, &name));
     return;
   }
   ioContext.AddSessionObjectAndName(document, name);
@@ -181,7 +185,7 @@ class BatchRunner {
       CandidateResult outcome;
       outcome.path = candidate.written;
       if (!candidate.refusal.empty()) {
-        outcome.verdict = 71;
+        outcome.verdict = PLMBatchInputMessage::kNotFound;
         outcome.message = candidate.refusal;
         outcome.reason = candidate.refusal;
         outcome.display = candidate.written;
@@ -381,7 +385,8 @@ class BatchRunner {
     ioDoc.target = TargetOf(ioDoc.messages);
     ioDoc.copyFailure = CopyFailureOf(ioDoc.messages);
     bool written = false;
-    for (const MessageRecord& m : ioDoc.messages) written = written || m.number == -104;
+    for (const MessageRecord& m : ioDoc.messages)
+      written = written || m.number == PLMBatchSaveMessage::kWritten;
     ioDoc.outcome = FAILED(ioDoc.saveResult) || code > 0 ? SaveOutcome::Failed
                     : written                            ? SaveOutcome::Written
                                                          : SaveOutcome::NotWritten;

@@ -21,7 +21,7 @@ std::string Reason(const DocumentResult& iDoc) {
   if (!iDoc.opened) return OneLine(iDoc.openReport.empty() ? HostText("Reason.NotOpened") : iDoc.openReport);
   std::string reason;
   for (const MessageRecord& m : iDoc.messages) {
-    if (m.number == -104) continue;
+    if (m.number == PLMBatchSaveMessage::kWritten) continue;
     reason += (reason.empty() ? "" : "; ") + OneLine(m.text);
   }
   if (reason.empty()) reason = OneLine(iDoc.saveReport);

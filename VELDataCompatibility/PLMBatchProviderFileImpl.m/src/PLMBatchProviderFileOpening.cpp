@@ -1,5 +1,6 @@
 // Opening of input documents from their document ids: each opened document is recorded in the batch's
 // session under its identifier text, locked, and handed back with a message number and a report text.
+#include "PLMBatchInputMessage.h"
 #include "PLMBatchProviderFileAdapter.h"
 #include "VELBatchContext.h"
 #include "VELCatalogs.h"
@@ -8,12 +9,6 @@
 #include "VELFatalError.h"
 #include "VELIDocId.h"
 #include "VELTrace.h"
-
-namespace {
-
-constexpr int kOpenFailed = 78;  // catalog message of a document that could not be opened
-
-}  // namespace
 
 HRESULT PLMBatchProviderFileAdapter::OpenDocument(VELBaseUnknown* pObj,
                                                   VELListValVELBaseUnknown_var& oOpenedDocs, int& oRC,
@@ -41,13 +36,13 @@ HRESULT PLMBatchProviderFileAdapter::OpenDocument(VELBaseUnknown* pObj,
 
   if (FAILED(result) || document == nullptr) {
     result = E_FAIL;
-    oRC = kOpenFailed;
+    oRC = PLMBatchInputMessage::kOpenFailed;
     // A document handed back by a failed open leaves the session at once and is not handed on.
     if (document != nullptr) {
       VELDocumentServices::Remove(document, 0);
       document = nullptr;
     }
-    ioReport.Append(read_errmsg(kOpenFailed, 1, &name));
+    ioReport.Append(read_errmsg(PLMBatchInputMessage::kOpenFailed, 1, &name));
   } else if (_batchCtxt != nullptr) {
     _batchCtxt->AddSessionObjectAndName(document, name);
   }

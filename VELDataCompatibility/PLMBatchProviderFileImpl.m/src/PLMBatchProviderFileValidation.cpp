@@ -1,6 +1,7 @@
 // Admission of candidate input paths, and the display names and document types of paths and documents.
 #include "PLMBatchFileServices.h"
 #include "PLMBatchInfraServices.h"
+#include "PLMBatchInputMessage.h"
 #include "PLMBatchProviderFileAdapter.h"
 #include "VELCatalogs.h"
 #include "VELDocument.h"
@@ -8,13 +9,8 @@
 
 namespace {
 
-// Verdicts of ValidateDoc: catalog message numbers.
+// Verdicts of ValidateDoc: 0, or a catalog message number of PLMBatchInputMessage.
 constexpr int kAccepted = 0;
-constexpr int kNotADocument = 70;
-constexpr int kNotFound = 71;
-constexpr int kNotReadable = 73;
-constexpr int kAlreadyListed = -101;
-constexpr int kRefusedPath = -100;  // the second message of every refusal entry
 
 constexpr int kReadAccess = 4;
 constexpr int kReachableForm = 0;  // name conversion: the form under which the batch reaches the file
@@ -57,7 +53,7 @@ void AppendRefusal(VELUnicodeString* ioReport, int iNumber, const VELUnicodeStri
     }
   }
   ioReport->Append(first);
-  ioReport->Append(read_errmsg(kRefusedPath, 1, &iDisplayPath));
+  ioReport->Append(read_errmsg(PLMBatchInputMessage::kRefusedPath, 1, &iDisplayPath));
   ioReport->Append("\n");
 }
 
@@ -73,7 +69,7 @@ HRESULT PLMBatchProviderFileAdapter::ValidateDoc(VELUnicodeString& ioPath,
   int state = 0;
   const HRESULT fileCheck = PLMBatchInfraServices::CheckIfFile(ioPath, state, 0, 0);
   if (FAILED(fileCheck) || state == 0) {
-    oRC = kNotFound;
+    oRC = PLMBatchInputMessage::kNotFound;
     if (BatchTrace.IsActive()) BatchTraceWarning("File:ValidateDoc-Doc not found sur le site - RC=%d", oRC);
   }
 
@@ -84,7 +80,7 @@ HRESULT PLMBatchProviderFileAdapter::ValidateDoc(VELUnicodeString& ioPath,
     const HRESULT made = VELxPDMInternalDescriptor::CreateFileDescriptor(ioPath, descriptor);
     descriptorHold = VELBaseUnknown_var::Adopt(descriptor);
     if (FAILED(made)) {
-      oRC = kNotADocument;
+      oRC = PLMBatchInputMessage::kNotADocument;
       if (BatchTrace.IsActive()) BatchTraceWarning("File:ValidateDoc-Path is not a Document - RC=%d", oRC);
     }
   }
@@ -94,12 +90,12 @@ HRESULT PLMBatchProviderFileAdapter::ValidateDoc(VELUnicodeString& ioPath,
     VELLibStatus status = 1;
     const HRESULT asked = GetAccessRightFiltered(descriptor, kReadAccess, status);
     if (FAILED(asked) || status != 0) {
-      if (oRC == kAccepted) oRC = kNotReadable;
+      if (oRC == kAccepted) oRC = PLMBatchInputMessage::kNotReadable;
       if (BatchTrace.IsActive()) BatchTraceWarning("File:ValidateDoc-Read access KO - RC=%d", oRC);
     }
   }
 
-  if (oRC == kAccepted && iListOfDocs.Locate(ioPath, 1) != 0) oRC = kAlreadyListed;
+  if (oRC == kAccepted && iListOfDocs.Locate(ioPath, 1) != 0) oRC = PLMBatchInputMessage::kAlreadyListed;
 
   if (oRC != kAccepted) {
     const VELUnicodeString displayPath =
