@@ -15,7 +15,7 @@ TEST(VELFatalErrorDeathTest, PrintsTheExpressionAndLocationThenAborts) {
 TEST(VELFatalErrorDeathTest, CheckReportsTheCallersLocation) {
   VELCheck(true, "never reported");
   EXPECT_DEATH(VELCheck(false, "list not empty"),
-               "Fatal error: list not empty at .*VELFatalErrorTests\\.cpp:" VEL_DEATH_DIGITS);
+               "Fatal error: list not empty at .*VELFatalErrorTest\\.cpp:" VEL_DEATH_DIGITS);
 }
 
 }  // namespace

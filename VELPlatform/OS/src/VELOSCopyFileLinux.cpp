@@ -13,7 +13,7 @@
 #include "VELOSStatusText.h"
 #include "VELOSSyscalls.h"
 #include "VELOSTemporaries.h"
-#include "VELOSTemporaryLockPosix.h"
+#include "VELOSTemporaryLockLinux.h"
 #include "VELOSUniqueFd.h"
 #include "VELOSWindowsPath.h"
 

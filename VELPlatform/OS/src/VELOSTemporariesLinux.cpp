@@ -12,7 +12,7 @@
 
 #include "VELOS.h"
 #include "VELOSTemporaries.h"
-#include "VELOSTemporaryLockPosix.h"
+#include "VELOSTemporaryLockLinux.h"
 #include "VELOSUniqueFd.h"
 
 namespace velos {
