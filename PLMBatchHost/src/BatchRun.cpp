@@ -1,5 +1,6 @@
 #include "BatchRun.h"
 
+#include <map>
 #include <set>
 
 #include "Candidates.h"
@@ -22,6 +23,7 @@
 #include "VELOS.h"
 #include "VELPath.h"
 #include "VELTrace.h"
+#include "Workers.h"
 
 namespace plmbatch {
 namespace {
@@ -276,32 +278,18 @@ class BatchRunner {
     _output->SetProviderUI();
     RemoveStaleTemporaries(_batch, _context);
 
+    const WorkPlan plan = PlanSave();
+    _result.jobs = plan.jobs;
     const int total = static_cast<int>(_result.documents.size());
-    for (int i = 0; i < total; ++i) {
+    if (plan.jobs.used > 1) SaveInWorkers(plan);
+    for (int i = 0; i < total && plan.jobs.used == 1; ++i) {
       const auto at = static_cast<std::size_t>(i);
       if (StopRequested()) {
         _result.documents.Truncate(at);
         break;
       }
       if (_events.progress) _events.progress(i, total, _result.documents.Display(at));
-      if (_result.documents.Opened(at)) {
-        DocumentResult doc = _result.documents.WithoutDisplay(at);
-        VELCatalogs::TakeRendered();
-        PLMBatchInfraServices::TakeBackUps();
-        if (_batch.output.save == SaveMode::Host) {
-          SaveByHost(doc, _documents[at]);
-        } else {
-          SaveByProvider(doc, _documents[at]);
-          ReadMappingOf(doc, _mapping);
-        }
-        const VELListValVELUnicodeString backUps = PLMBatchInfraServices::TakeBackUps();
-        for (int b = 1; b <= backUps.Size(); ++b) doc.backUps.push_back(Utf8(backUps[b]));
-        if (doc.target) {
-          doc.conflict = _targetsWritten.count(*doc.target) > 0;
-          if (doc.outcome == SaveOutcome::Written) _targetsWritten.insert(*doc.target);
-        }
-        _result.documents.Update(at, doc);
-      }
+      if (_result.documents.Opened(at)) _result.documents.Update(at, MarkConflict(SaveOne(at)));
       if (_events.done) _events.done(_result.documents[at]);
     }
     if (_events.progress && !_result.interrupted) _events.progress(total, total, "");
@@ -335,6 +323,79 @@ class BatchRunner {
                                            : _context.GetMappingDirectory("\\ DEFAULT \\");
     return targetDir != iSourceDir || TagIsYes(_output, "KeepAtSameLocation") ||
            TagIsYes(_output, "File_Rename_nonmodified_Doc");
+  }
+
+  // Document iAt saved (in a worker, when there are several), as its result.
+  DocumentResult SaveOne(std::size_t iAt) {
+    DocumentResult doc = _result.documents.WithoutDisplay(iAt);
+    if (!doc.opened) return doc;
+    VELCatalogs::TakeRendered();
+    PLMBatchInfraServices::TakeBackUps();
+    if (_batch.output.save == SaveMode::Host) {
+      SaveByHost(doc, _documents[iAt]);
+    } else {
+      SaveByProvider(doc, _documents[iAt]);
+      ReadMappingOf(doc, _mapping);
+    }
+    const VELListValVELUnicodeString backUps = PLMBatchInfraServices::TakeBackUps();
+    for (int b = 1; b <= backUps.Size(); ++b) doc.backUps.push_back(Utf8(backUps[b]));
+    return doc;
+  }
+
+  // A saved document's conflict with an earlier one of the batch, told in batch order.
+  DocumentResult MarkConflict(DocumentResult iDoc) {
+    if (iDoc.target) {
+      iDoc.conflict = _targetsWritten.count(*iDoc.target) > 0;
+      if (iDoc.outcome == SaveOutcome::Written) _targetsWritten.insert(*iDoc.target);
+    }
+    return iDoc;
+  }
+
+  WorkPlan PlanSave() {
+    const std::size_t count = _result.documents.size();
+    if (_options.jobs <= 1) return OneWorker(count, _options.jobs, "");
+    if (!velos::WorkerGroup::Available())
+      return OneWorker(count, _options.jobs, "worker processes are not available here");
+    if (_options.trace) return OneWorker(count, _options.jobs, "the trace is written by one process");
+    return PlanWork(WorkFactsOf(_result.documents, _accepted, _mapping, TagIsYes(_output, "KeepFileTree"),
+                                _context, _batch.output.save == SaveMode::Host),
+                    _options.jobs);
+  }
+
+  // The save shared among workers. A result is kept until those before it in batch order are in; then each
+  // is told (its conflict, its line) in batch order. After a stop request, the documents done are kept.
+  void SaveInWorkers(const WorkPlan& iPlan) {
+    const std::size_t total = _result.documents.size();
+    std::map<std::size_t, DocumentResult> waiting;
+    std::vector<bool> done(total, false);
+    std::size_t shown = 0;
+    const auto show = [&](std::size_t iAt, const DocumentResult& iDoc) {
+      _result.documents.Update(iAt, iDoc.opened ? MarkConflict(iDoc) : iDoc);
+      if (_events.done) _events.done(_result.documents[iAt]);
+    };
+    WorkerCalls calls;
+    calls.save = [this](std::size_t iAt) { return SaveOne(iAt); };
+    calls.stopRequested = [this] { return StopRequested(); };
+    calls.saved = [&](std::size_t iAt, const DocumentResult& iDoc) {
+      done[iAt] = true;
+      waiting.emplace(iAt, iDoc);
+      for (auto next = waiting.find(shown); next != waiting.end(); next = waiting.find(++shown)) {
+        show(shown, next->second);
+        waiting.erase(next);
+      }
+      if (_events.progress)
+        _events.progress(static_cast<int>(shown + waiting.size()), static_cast<int>(total),
+                         shown < total ? _result.documents.Display(shown) : "");
+    };
+    if (_events.progress && total > 0) _events.progress(0, static_cast<int>(total), _result.documents.Display(0));
+    std::string error;
+    if (!plmbatch::SaveInWorkers(iPlan, calls, error) && _result.fatal.empty()) _result.fatal = error;
+    if (shown == total) return;
+    for (const auto& [at, doc] : waiting) show(at, doc);
+    DocumentResults kept;
+    for (std::size_t i = 0; i < total; ++i)
+      if (done[i]) kept.push_back(_result.documents[i]);
+    _result.documents = std::move(kept);
   }
 
   // True once the caller asked the run to stop (and from then on).

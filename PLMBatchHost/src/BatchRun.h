@@ -10,6 +10,7 @@
 #include "HostSetup.h"
 #include "RunResults.h"
 #include "VELTypes.h"
+#include "WorkPlan.h"
 
 namespace plmbatch {
 
@@ -40,6 +41,7 @@ struct RunResult {
   // of `selected` the run had opened.
   bool interrupted = false;
   std::size_t selected = 0;
+  JobsUsed jobs;  // the worker processes of the save
 };
 
 enum class RunScope { AdmissionOnly, Full };

@@ -15,6 +15,7 @@ struct HostOptions {
   bool dryRun = false;
   bool durable = false;
   bool trace = false;
+  int jobs = 1;           // worker processes for the save (at most: see WorkPlan.h)
   std::string traceFile;  // empty: standard error
   std::string language;   // "en" or "fr"; empty: from the locale variables
   std::vector<std::string> modulePaths;

@@ -165,6 +165,8 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
   out["exitCode"] = iResult.exitCode;
   out["dryRun"] = iResult.dryRun;
   out["interrupted"] = iResult.interrupted;
+  out["jobs"] = {{"asked", iResult.jobs.asked}, {"used", iResult.jobs.used}};
+  if (!iResult.jobs.why.empty()) out["jobs"]["why"] = iResult.jobs.why;
   const RunSummary& s = iResult.summary;
   out["summary"] = {{"candidates", s.candidates}, {"refused", s.refused}, {"written", s.written},
                     {"notWritten", s.notWritten}, {"failed", s.failed},   {"conflicts", s.conflicts}};

@@ -157,6 +157,9 @@ int main(int argc, char** argv) {
   runCommand->add_flag("--durable", durable, HostText("Help.Durable"));
   runCommand->add_flag("--quiet", quiet, HostText("Help.Quiet"));
   runCommand->add_flag("--no-progress", noProgress, HostText("Help.NoProgress"));
+  runCommand->add_option("--jobs", run.options.jobs, HostText("Help.Jobs"))
+      ->check(CLI::Range(1, 256))
+      ->default_val(plmbatch::DefaultJobs());
 
   CLI::App* checkCommand = app.add_subcommand("check", HostText("Help.Check"));
   AddCommon(*checkCommand, check);

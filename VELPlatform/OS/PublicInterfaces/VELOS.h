@@ -232,6 +232,46 @@ class VEL_OS_EXPORT StopRequests {
   std::unique_ptr<Earlier> _earlier;
 };
 
+// ---- Worker processes --------------------------------------------------------------------------------
+
+// Worker processes: copies of the running process, each running one function and sending messages (byte
+// strings, each whole) to the process that started them, which waits for them all at once. On POSIX a
+// worker is a fork of the caller, which must run one thread and should flush its output streams first; the
+// worker runs in a process group of its own (a terminal's interrupt reaches the parent alone, which hands a
+// stop request on with Signal), is killed when the parent dies, and leaves by _exit, running none of the
+// parent's exit handlers. On Windows no worker is started: Available() is false and Start fails (ENOTSUP).
+class VEL_OS_EXPORT WorkerGroup {
+ public:
+  // Sends one message to the parent; false when it cannot (the parent is gone).
+  using Send = std::function<bool(std::string_view message)>;
+  struct Event {
+    enum class Kind { Message, Interrupted, AllEnded } kind = Kind::AllEnded;
+    int worker = -1;      // the sender's number, from 0 in the order started (Message)
+    std::string message;  // (Message)
+  };
+
+  WorkerGroup();
+  // Kills each worker not waited for and waits for it.
+  ~WorkerGroup();
+  WorkerGroup(const WorkerGroup&) = delete;
+  WorkerGroup& operator=(const WorkerGroup&) = delete;
+
+  static bool Available();
+  // Starts a worker in which iWork runs with a sender; its answer is the worker's exit code.
+  Status Start(const std::function<int(const Send&)>& iWork);
+  // Waits for the next message of any worker, or until a signal interrupts the wait (Interrupted: the caller
+  // looks at its stop requests), or until every worker has ended its sending (AllEnded).
+  Status Next(Event& oEvent);
+  // Sends signal iSignal (the number of a stop request: 2 or 15) to each worker not waited for.
+  void Signal(int iSignal);
+  // Waits for every worker to end; each one's exit code, or 128 + the signal that ended it, in start order.
+  Status WaitAll(std::vector<int>& oExitCodes);
+
+ private:
+  struct State;  // the back-end's processes and pipes
+  std::unique_ptr<State> _state;
+};
+
 // ---- Test seam ------------------------------------------------------------------------------------------
 // Compiled in when VEL_TEST_SEAMS is defined: makes the Nth call of one kind of operation fail with a chosen
 // errno, or answers an access check with "denied", so that tests reach failures the real system will not

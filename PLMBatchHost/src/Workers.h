@@ -1,0 +1,43 @@
+// The save of a run's documents shared among worker processes (see WorkPlan.h): each worker saves its
+// documents in batch order with its own copy of the providers, called from its one thread, and sends each
+// result to the parent, which hands them on as they arrive.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RunResults.h"
+#include "VELBatchContext.h"
+#include "VELListValVELUnicodeString.h"
+#include "WorkPlan.h"
+
+namespace plmbatch {
+
+// What decides where the output provider writes the documents, once its tags are set: the documents, the
+// batch's list of documents, the provider's mapping lines and KeepFileTree, and the context's folders.
+WorkFacts WorkFactsOf(const DocumentResults& iDocuments, const VELListValVELUnicodeString& iListed,
+                      const std::vector<MappingFolders>& iMapping, bool iKeepFileTree,
+                      const VELBatchContext& iContext, bool iHostSaves);
+
+// Whether the provider's level-by-level creation of iFolder is expected to succeed, as far as the disk
+// tells now: every level is a directory already, or the first one missing is in a directory this process
+// may write into (always in a dry run, which creates nothing). False when it is unsure.
+bool ExpectCreated(const std::string& iFolder);
+
+struct WorkerCalls {
+  std::function<DocumentResult(std::size_t)> save;                // in a worker: saves document i
+  std::function<void(std::size_t, const DocumentResult&)> saved;  // in the parent: i's result, on arrival
+  std::function<bool()> stopRequested;  // asked between documents, and by the parent as it waits
+};
+
+// Runs iPlan.used workers; a worker that cannot be started has its documents saved by the parent itself.
+// A stop request the parent sees is handed on to the workers, which end after their current document.
+// False with oError when a worker ended before it sent all its results, unasked.
+bool SaveInWorkers(const WorkPlan& iPlan, const WorkerCalls& iCalls, std::string& oError);
+
+// The bytes a worker sends for document iIndex, and their reading; false for bytes that are no result.
+std::string EncodeResult(std::size_t iIndex, const DocumentResult& iDocument);
+bool DecodeResult(const std::string& iBytes, std::size_t& oIndex, DocumentResult& oDocument);
+
+}  // namespace plmbatch
