@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "VELOS.h"
@@ -27,8 +28,19 @@ std::uint64_t RandomBits() {
   return static_cast<std::uint64_t>(now.tv_sec) * 1000000007u + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
+// A process that ended but was not reaped yet (a zombie: a killed run's worker whose parent is gone waits
+// for init) holds no file and writes nothing: it is gone too.
 bool ProcessIsGone(pid_t pid) {
-  return ::kill(pid, 0) == -1 && errno == ESRCH;
+  if (::kill(pid, 0) == -1) return errno == ESRCH;
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  char text[512];
+  const ssize_t n = fd.valid() ? ::read(fd.get(), text, sizeof text - 1) : -1;
+  if (n <= 0) return false;
+  // "pid (name) state ...": the name may hold blanks and parentheses, the state follows the last ')'.
+  const std::string_view stat(text, static_cast<std::size_t>(n));
+  const std::size_t close = stat.rfind(')');
+  return close != std::string_view::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
 // Removes the temporary file `name` of dirFd when no run holds it: its lock is taken first (a read lock, as
