@@ -387,7 +387,8 @@ class BatchRunner {
         _events.progress(static_cast<int>(shown + waiting.size()), static_cast<int>(total),
                          shown < total ? _result.documents.Display(shown) : "");
     };
-    if (_events.progress && total > 0) _events.progress(0, static_cast<int>(total), _result.documents.Display(0));
+    if (_events.progress && total > 0)
+      _events.progress(0, static_cast<int>(total), _result.documents.Display(0));
     std::string error;
     if (!plmbatch::SaveInWorkers(iPlan, calls, error) && _result.fatal.empty()) _result.fatal = error;
     if (shown == total) return;

@@ -1,0 +1,157 @@
+// End-to-end: a batch saved by several worker processes has the outcome of one: the same files under the
+// same names, the same back-ups, and the same report, in batch order; a batch whose outcome depends on the
+// order across folders keeps to fewer workers and says why.
+#include <map>
+#include <regex>
+
+#include "EndToEndFixture.h"
+
+namespace {
+
+using namespace endtoend;
+
+const char* const kFolders[] = {"parts", "drawings", "specs", "tools", "fixtures", "jigs"};
+
+// Back-up names bear the second of their making: two runs compare with it masked.
+std::string Masked(const std::string& iText) {
+  static const std::regex stamp(R"(\.DLC\.\d{4}\.\d\d\.\d\d_\d\d\.\d\d\.\d\d)");
+  return std::regex_replace(iText, stamp, ".DLC.<time>");
+}
+
+// What out/ holds before a run, besides out/released and out/inbox.
+struct Layout {
+  std::vector<std::pair<std::string, std::string>> files;  // path under out/, content
+  std::vector<std::string> folders;
+};
+
+struct Case {
+  const char* name;
+  std::string output;  // the Output element and the mapping directories
+  Layout before;
+  bool ordered;       // the outcome depends on the order across folders: one worker
+  const char* cause;  // what the report's "why" names then
+};
+
+void PrintTo(const Case& iCase, std::ostream* oOut) {
+  *oOut << iCase.name;
+}
+
+class Jobs : public EndToEnd, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override {
+    EndToEnd::SetUp();
+    // Every folder has documents of the same names, each with its own content.
+    for (const char* folder : kFolders)
+      for (int i = 1; i <= 4; ++i)
+        WriteFile(std::string("vault/src/") + folder + "/N" + std::to_string(i) + ".model",
+                  std::string(folder) + " " + std::to_string(i));
+  }
+
+  // Each file under out/, by its masked path, with its content.
+  std::map<std::string, std::string> Files(const std::string& iFolder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(Native(iFolder))) {
+      const std::string relative = fs::relative(entry.path(), Native(iFolder)).generic_string();
+      files[Masked(relative)] = entry.is_regular_file() ? ReadFile(iFolder + "/" + relative) : "<folder>";
+    }
+    return files;
+  }
+
+  // The outcome of a run with iJobs workers on a fresh out/, which is then moved to iKeptAs.
+  Outcome RunWith(int iJobs, const std::string& iKeptAs) {
+    fs::remove_all(Native("out"));
+    fs::create_directories(Native("out/released"));
+    fs::create_directories(Native("out/inbox"));
+    for (const auto& [path, content] : GetParam().before.files) WriteFile("out/" + path, content);
+    for (const std::string& folder : GetParam().before.folders)
+      fs::create_directories(Native("out/" + folder));
+    Outcome o = Run(RunBatch() + " --jobs " + std::to_string(iJobs));
+    fs::rename(Native("out"), Native(iKeptAs));
+    return o;
+  }
+};
+
+std::string Mapped(bool iKeepTree, const std::string& iMore) {
+  std::string lines;
+  // jigs has no line: its documents go to the fallback folder.
+  for (const char* folder : {"parts", "drawings", "specs", "tools", "fixtures"})
+    lines += std::string("<Value>IN=C:\\src\\") + folder + " OUT=D:\\released\\" + folder + " RES=r</Value>";
+  return "<Output provider=\"File\"><Tag name=\"Directory_mapping\">" + lines + "</Tag>" +
+         (iKeepTree ? "<Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag>" : "") + iMore + "</Output>";
+}
+
+const char* const kReplaceWithBackUps =
+    "<Tag name=\"File_replace\"><Value>Yes</Value></Tag><Tag "
+    "name=\"SaveBackUpData\"><Value>Yes</Value></Tag>";
+
+// Present targets (backed up as they are replaced) and a folder in the way of one document; the other
+// target folders are created by the run.
+const Layout kPresentTargets{{{"released/parts/N1.model", "earlier part 1"},
+                              {"released/specs/N3.model", "earlier spec 3"},
+                              {"inbox/N2.model", "earlier inbox 2"}},
+                             {"released/drawings/N2.model"}};
+
+TEST_P(Jobs, EightWorkersGiveTheOutcomeOfOne) {
+  WriteBatch(AllSources(), GetParam().output);
+  const Outcome one = RunWith(1, "out.one");
+  const Outcome eight = RunWith(8, "out.eight");
+  ASSERT_EQ(one.report["jobs"], (json{{"asked", 1}, {"used", 1}})) << one.err;
+  EXPECT_EQ(eight.exitCode, one.exitCode) << one.err << eight.err;
+  EXPECT_EQ(eight.out, one.out);
+  EXPECT_EQ(eight.err, one.err);
+  EXPECT_EQ(Files("out.eight"), Files("out.one"));
+
+  // The reports but their "jobs", document by document so that a difference shows where it is.
+  json oneReport = one.report, eightReport = eight.report;
+  const json jobs = eightReport["jobs"];
+  const json oneDocuments = oneReport["documents"], eightDocuments = eightReport["documents"];
+  for (json* report : {&oneReport, &eightReport}) {
+    report->erase("jobs");
+    report->erase("documents");
+  }
+  EXPECT_EQ(Masked(eightReport.dump(1)), Masked(oneReport.dump(1)));
+  ASSERT_EQ(eightDocuments.size(), oneDocuments.size());
+  for (std::size_t i = 0; i < oneDocuments.size(); ++i)
+    EXPECT_EQ(Masked(eightDocuments[i].dump(1)), Masked(oneDocuments[i].dump(1))) << "document " << i;
+  EXPECT_EQ(one.report["summary"]["candidates"], 27);  // with the fixture's own three
+
+  EXPECT_EQ(jobs["asked"], 8);
+  if (GetParam().ordered) {
+    EXPECT_EQ(jobs["used"], 1);
+    EXPECT_NE(jobs.value("why", "").find(GetParam().cause), std::string::npos) << jobs;
+  } else {
+#if defined(_WIN32)
+    EXPECT_EQ(jobs["used"], 1);  // no worker processes there
+#else
+    // The five mapped folders and the fallback folder: fewer than asked.
+    EXPECT_EQ(jobs["used"], 6) << jobs;
+    EXPECT_EQ(jobs["why"], "the documents go to 6 groups of receiving folders");
+#endif
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, Jobs,
+    ::testing::Values(
+        Case{"TreeKeptWithBackUps", Mapped(true, kReplaceWithBackUps), kPresentTargets, false, ""},
+        // The target folders are created by the run, under a folder that does not exist yet: whether they
+        // can be is unsure, and a document whose folder cannot be goes to the fallback folder.
+        Case{"TreeKeptUnderAMissingFolder",
+             [] {
+               std::string output = Mapped(true, "");
+               for (std::size_t at; (at = output.find("D:\\released\\")) != std::string::npos;)
+                 output.replace(at, 12, "D:\\later\\");
+               return output;
+             }(),
+             Layout{}, true, "fallback folder"},
+        // In a flat target the names borne twice are made unique by one counter, in batch order.
+        Case{"FlatTargetWithNamesBorneTwice", Mapped(false, kReplaceWithBackUps), kPresentTargets, true,
+             "counter"},
+        Case{"HostSave",
+             "<MappingDirectory key=\"\\ DEFAULT \\\">D:\\inbox</MappingDirectory><Output provider=\"File\" "
+             "save=\"host\">" +
+                 std::string(kReplaceWithBackUps) + "</Output>",
+             kPresentTargets, true, "host saves"}),
+    [](const ::testing::TestParamInfo<Case>& iInfo) { return std::string(iInfo.param.name); });
+
+}  // namespace
