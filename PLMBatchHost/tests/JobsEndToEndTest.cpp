@@ -155,3 +155,78 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& iInfo) { return std::string(iInfo.param.name); });
 
 }  // namespace
+
+#if !defined(_WIN32)
+
+class JobsStopped : public EndToEnd {
+ protected:
+  static constexpr int kFolders = 4, kPerFolder = 500;
+
+  // kFolders folders of kPerFolder files, each holding its folder's and its own name, mapped to folders
+  // of their own (which keep the names).
+  void SetUp() override {
+    EndToEnd::SetUp();
+    std::string lines;
+    for (int f = 0; f < kFolders; ++f) {
+      const std::string folder = "f" + std::to_string(f);
+      for (int i = 0; i < kPerFolder; ++i) WriteFile("vault/src/" + folder + "/" + Name(i), folder + Name(i));
+      fs::create_directories(Native("out/" + folder));
+      lines += "<Value>IN=C:\\src\\" + folder + " OUT=D:\\" + folder + " RES=m</Value>";
+    }
+    WriteBatch(
+        R"(<Input provider="File"><Folder recursive="yes" include="doc*.model">C:\src</Folder></Input>)",
+        "<Output provider=\"File\"><Tag name=\"Directory_mapping\">" + lines +
+            "</Tag><Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag></Output>");
+  }
+  static std::string Name(int iIndex) { return "doc" + std::to_string(10000 + iIndex) + ".model"; }
+
+  int Shell(const std::string& iScript) {
+    const std::string command = "cd " + Quoted(Native()) + " && { " + iScript + "; }";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+TEST_F(JobsStopped, AStopRequestEndsEveryWorkerAndTheReportHoldsWhatTheyDidInBatchOrder) {
+  // The signal comes after the first line, while the run is held by the pipe; the reader then drains it.
+  Shell(
+      "{ sh -c 'echo $$ >pid.txt; exec env --default-signal=INT,TERM \"$0\" \"$@\"' " + Quoted(Program()) +
+      " run batch.xml --no-progress --jobs 4 --report report.json 2>stderr.txt </dev/null; echo $? >rc.txt; }"
+      " | { IFS= read -r first; echo \"$first\" >first.txt; kill -TERM \"$(cat pid.txt)\"; cat >rest.txt; }");
+  EXPECT_EQ(ReadFile("rc.txt"), "143\n") << ReadFile("stderr.txt");
+  ASSERT_TRUE(Exists("report.json"));
+  const json report = json::parse(ReadFile("report.json"));
+  EXPECT_EQ(report["interrupted"], true);
+  EXPECT_EQ(report["jobs"], (json{{"asked", 4}, {"used", 4}}));
+  const json& documents = report["documents"];
+  ASSERT_GT(documents.size(), 0u);
+  ASSERT_LT(documents.size(), static_cast<std::size_t>(kFolders * kPerFolder));
+  EXPECT_EQ(report["summary"]["written"], documents.size());
+
+  // The documents reported are in batch order, one line each, in that order too.
+  const std::string lines = ReadFile("first.txt") + ReadFile("rest.txt");
+  std::size_t at = 0;
+  std::string previous;
+  for (const json& document : documents) {
+    const std::string id = document["id"];
+    EXPECT_LT(previous, id);
+    previous = id;
+    const std::string name = id.substr(id.find_last_of('\\') + 1);
+    at = lines.find(name, at);
+    ASSERT_NE(at, std::string::npos) << "no line for " << id << " in its place";
+  }
+  // Exactly the documents reported are on disk, each whole, and no temporary file is left.
+  std::size_t onDisk = 0;
+  for (int f = 0; f < kFolders; ++f) {
+    const std::string folder = "out/f" + std::to_string(f);
+    for (const auto& entry : fs::directory_iterator(Native(folder))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_NE(name.rfind(velos::TempPrefix(), 0), 0u) << name;
+      EXPECT_EQ(ReadFile(folder + "/" + name), "f" + std::to_string(f) + name);
+      ++onDisk;
+    }
+  }
+  EXPECT_EQ(onDisk, documents.size());
+}
+
+#endif
