@@ -221,6 +221,11 @@ std::string EncodeResult(std::size_t iIndex, const DocumentResult& iDocument) {
   w.Text(iDocument.target.value_or(""));
   w.Text(iDocument.copyFailure);
   w.Number(static_cast<std::uint64_t>(iDocument.outcome));
+  w.Number(iDocument.backUps.size());
+  for (const std::string& backUp : iDocument.backUps) w.Text(backUp);
+  w.Signed(iDocument.mappingLine);
+  w.Number(iDocument.mappingKnown);
+  w.Number(iDocument.fallback);
   return w.Take();
 }
 
@@ -239,9 +244,15 @@ bool DecodeResult(const std::string& iBytes, std::size_t& oIndex, DocumentResult
     if (!r.Signed(m.number) || !r.Text(m.parameter) || !r.Text(m.text)) return false;
     d.messages.push_back(std::move(m));
   }
+  std::uint64_t backUps = 0;
   if (!r.Flag(hasTarget) || !r.Text(target) || !r.Text(d.copyFailure) || !r.Number(outcome) ||
-      outcome > static_cast<std::uint64_t>(SaveOutcome::Failed) || !r.AtEnd())
+      outcome > static_cast<std::uint64_t>(SaveOutcome::Failed) || !r.Number(backUps) ||
+      backUps > iBytes.size())
     return false;
+  d.backUps.resize(static_cast<std::size_t>(backUps));
+  for (std::string& backUp : d.backUps)
+    if (!r.Text(backUp)) return false;
+  if (!r.Signed(d.mappingLine) || !r.Flag(d.mappingKnown) || !r.Flag(d.fallback) || !r.AtEnd()) return false;
   if (hasTarget) d.target = target;
   d.outcome = static_cast<SaveOutcome>(outcome);
   oIndex = static_cast<std::size_t>(index);

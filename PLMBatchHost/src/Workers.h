@@ -36,7 +36,8 @@ struct WorkerCalls {
 // False with oError when a worker ended before it sent all its results, unasked.
 bool SaveInWorkers(const WorkPlan& iPlan, const WorkerCalls& iCalls, std::string& oError);
 
-// The bytes a worker sends for document iIndex, and their reading; false for bytes that are no result.
+// The bytes a worker sends for document iIndex (all but its id and display, which the parent has, and its
+// conflict, which the parent tells in batch order), and their reading; false for bytes that are no result.
 std::string EncodeResult(std::size_t iIndex, const DocumentResult& iDocument);
 bool DecodeResult(const std::string& iBytes, std::size_t& oIndex, DocumentResult& oDocument);
 

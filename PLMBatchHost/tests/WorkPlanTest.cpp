@@ -9,22 +9,22 @@ namespace {
 using plmbatch::PlanWork;
 using plmbatch::WorkFacts;
 
-std::string Line(const std::string& iIn, const std::string& iOut) {
-  return "IN=" + iIn + " OUT=" + iOut + " RES=r";
+plmbatch::MappingFolders Line(const std::string& iIn, const std::string& iOut) {
+  return {iIn, iOut};
 }
 
-WorkFacts Facts(std::vector<std::string> iDocuments, std::vector<std::string> iLines, bool iKeepTree = true) {
+// Documents listed as they are, with the lines given; with the tree kept, every OUT expected to be created.
+WorkFacts Facts(std::vector<std::string> iDocuments, std::vector<plmbatch::MappingFolders> iLines,
+                bool iKeepTree = true) {
   WorkFacts facts;
   facts.documents = iDocuments;
   facts.listed = iDocuments;
-  facts.mappingLines = std::move(iLines);
+  facts.mapping = std::move(iLines);
   facts.keepFileTree = iKeepTree;
   facts.fallbackFolder = "D:\\inbox";
   facts.defaultFolder = "D:\\default";
   if (iKeepTree)
-    for (const std::string& line : facts.mappingLines)
-      facts.expectedFolders.push_back(
-          line.substr(line.find(" OUT=") + 5, line.find(" RES=") - line.find(" OUT=") - 5));
+    for (const plmbatch::MappingFolders& line : facts.mapping) facts.expectedFolders.push_back(line.out);
   return facts;
 }
 
