@@ -1,5 +1,6 @@
 #include "BatchRun.h"
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -76,9 +77,12 @@ std::vector<std::string> ReceivingDirectories(const BatchFile& iBatch, const VEL
 
 // A batch killed during a copy leaves its temporary file beside the target; the next run over the same
 // folders removes those (only the reserved-prefix files of processes that are gone) before it writes.
-void RemoveStaleTemporaries(const BatchFile& iBatch, const VELBatchContext& iContext) {
+// Only in the folders iOurs answers true for: a shard's own (another machine's temporary files are another
+// shard's, and its processes are not seen from here).
+void RemoveStaleTemporaries(const BatchFile& iBatch, const VELBatchContext& iContext,
+                            const std::function<bool(const std::string&)>& iOurs) {
   for (const std::string& folder : ReceivingDirectories(iBatch, iContext)) {
-    if (folder.empty()) continue;
+    if (folder.empty() || !iOurs(folder)) continue;
     const int removed = velos::RemoveStaleTemporaries(folder);
     if (removed > 0 && BatchTrace.IsActive())
       BatchTraceLog("plmbatch: removed %d temporary files left in %s", removed, folder.c_str());
@@ -276,7 +280,11 @@ class BatchRunner {
       _mapping.push_back(folders);  // an empty entry for a line that does not split keeps the positions
     }
     _output->SetProviderUI();
-    RemoveStaleTemporaries(_batch, _context);
+    WorkPlan shards;
+    if (_options.shard.count > 0 && !TakeShard(shards)) return;
+    RemoveStaleTemporaries(_batch, _context, [&](const std::string& iFolder) {
+      return _options.shard.count == 0 || WorkerOfFolder(shards, iFolder) == _options.shard.index;
+    });
 
     const WorkPlan plan = PlanSave();
     _result.jobs = plan.jobs;
@@ -351,15 +359,45 @@ class BatchRunner {
     return iDoc;
   }
 
+  // A shard keeps its share of the documents alone, with their positions in the batch; a batch whose outcome
+  // depends on the order across shards is refused before anything is written.
+  bool TakeShard(WorkPlan& oPlan) {
+    const Shard shard = _options.shard;
+    oPlan = PlanWork(FactsOfDocuments(), shard.count);
+    _result.shard = shard;
+    _result.shardOf = _result.documents.size();
+    if (oPlan.ordered && oPlan.jobs.used < shard.count) {
+      _result.fatal =
+          "the batch cannot be run in " + std::to_string(shard.count) + " shards: " + oPlan.jobs.why;
+      _result.documents = DocumentResults();
+      return false;
+    }
+    if (static_cast<std::size_t>(shard.index) < oPlan.documentsOf.size())
+      _result.positions = oPlan.documentsOf[static_cast<std::size_t>(shard.index)];
+    DocumentResults kept;
+    std::vector<VELBaseUnknown_var> documents;
+    for (const std::size_t at : _result.positions) {
+      kept.push_back(_result.documents[at]);
+      documents.push_back(_documents[at]);
+    }
+    _result.documents = std::move(kept);
+    _documents = std::move(documents);
+    _result.selected = _result.documents.size();
+    return true;
+  }
+
+  WorkFacts FactsOfDocuments() {
+    return WorkFactsOf(_result.documents, _accepted, _mapping, TagIsYes(_output, "KeepFileTree"), _context,
+                       _batch.output.save == SaveMode::Host);
+  }
+
   WorkPlan PlanSave() {
     const std::size_t count = _result.documents.size();
     if (_options.jobs <= 1) return OneWorker(count, _options.jobs, "");
     if (!velos::WorkerGroup::Available())
       return OneWorker(count, _options.jobs, "worker processes are not available here");
     if (_options.trace) return OneWorker(count, _options.jobs, "the trace is written by one process");
-    return PlanWork(WorkFactsOf(_result.documents, _accepted, _mapping, TagIsYes(_output, "KeepFileTree"),
-                                _context, _batch.output.save == SaveMode::Host),
-                    _options.jobs);
+    return PlanWork(FactsOfDocuments(), _options.jobs);
   }
 
   // The save shared among workers. A result is kept until those before it in batch order are in; then each

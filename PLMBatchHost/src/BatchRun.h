@@ -42,6 +42,10 @@ struct RunResult {
   bool interrupted = false;
   std::size_t selected = 0;
   JobsUsed jobs;  // the worker processes of the save
+  // A shard's: which it is, of how many documents, and each of its documents' position among them.
+  Shard shard;
+  std::size_t shardOf = 0;
+  std::vector<std::size_t> positions;
 };
 
 enum class RunScope { AdmissionOnly, Full };

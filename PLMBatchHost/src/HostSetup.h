@@ -8,6 +8,7 @@
 
 #include "BatchFile.h"
 #include "VELBatchContext.h"
+#include "WorkPlan.h"
 
 namespace plmbatch {
 
@@ -16,6 +17,7 @@ struct HostOptions {
   bool durable = false;
   bool trace = false;
   int jobs = 1;           // worker processes for the save (at most: see WorkPlan.h)
+  Shard shard;            // the one partition of the batch this run saves
   std::string traceFile;  // empty: standard error
   std::string language;   // "en" or "fr"; empty: from the locale variables
   std::vector<std::string> modulePaths;

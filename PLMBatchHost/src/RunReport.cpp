@@ -167,6 +167,11 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
   out["interrupted"] = iResult.interrupted;
   out["jobs"] = {{"asked", iResult.jobs.asked}, {"used", iResult.jobs.used}};
   if (!iResult.jobs.why.empty()) out["jobs"]["why"] = iResult.jobs.why;
+  if (iResult.shard.count > 0)
+    out["shard"] = {{"index", iResult.shard.index},
+                    {"count", iResult.shard.count},
+                    {"of", iResult.shardOf},
+                    {"positions", iResult.positions}};
   const RunSummary& s = iResult.summary;
   out["summary"] = {{"candidates", s.candidates}, {"refused", s.refused}, {"written", s.written},
                     {"notWritten", s.notWritten}, {"failed", s.failed},   {"conflicts", s.conflicts}};

@@ -77,6 +77,11 @@ std::string WhyFewer(std::size_t iGroups, std::size_t iDocuments, const WorkFact
 
 }  // namespace
 
+int WorkerOfFolder(const WorkPlan& iPlan, const std::string& iFolder) {
+  const auto found = iPlan.workerOfFolder.find(VELUnicodeString(FolderKey(Wide(iFolder))).ToUtf8());
+  return found == iPlan.workerOfFolder.end() ? -1 : found->second;
+}
+
 int DefaultJobs() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
@@ -198,6 +203,9 @@ WorkPlan PlanWork(const WorkFacts& iFacts, int iAsked) {
     plan.workerOf[i] = static_cast<int>(workerOfGroup[groupOf[i]]);
     plan.documentsOf[workerOfGroup[groupOf[i]]].push_back(i);
   }
+  for (const auto& [folder, writer] : writers)
+    plan.workerOfFolder[VELUnicodeString(folder).ToUtf8()] = plan.workerOf[writer];
+  plan.ordered = causes.counter || causes.fallback || iFacts.hostSaves;
   return plan;
 }
 

@@ -3,6 +3,7 @@
 // outcome depends on the order across folders the run keeps fewer workers, down to one, and says why.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,21 @@ struct JobsUsed {
 
 struct WorkPlan {
   JobsUsed jobs;
+  // Groups were joined because the outcome depends on their order (names made unique by the one counter,
+  // host saves, folders that may send their documents to the fallback folder).
+  bool ordered = false;
   std::vector<int> workerOf;                          // each document's worker, from 0
   std::vector<std::vector<std::size_t>> documentsOf;  // each worker's documents (indexes), in batch order
+  std::map<std::string, int> workerOfFolder;          // each receiving folder (case folded) and its worker
+};
+
+// The worker that writes into iFolder, or -1 when none does.
+int WorkerOfFolder(const WorkPlan& iPlan, const std::string& iFolder);
+
+// One of the N partitions of a batch that machines run apart (run --shard K/N); count 0: the whole batch.
+struct Shard {
+  int index = 0;
+  int count = 0;
 };
 
 // The partition of iFacts' documents among at most iAsked workers. Documents share a group when they may

@@ -11,6 +11,7 @@
 #include "HostSetup.h"
 #include "HostText.h"
 #include "Progress.h"
+#include "ReportMerge.h"
 #include "RunOutput.h"
 #include "RunReport.h"
 #include "Suggestion.h"
@@ -93,7 +94,7 @@ std::string LanguageArgument(int argc, char** argv) {
 
 // A first argument that names no command is told with the command it most likely means; answers false then.
 bool CommandKnown(int argc, char** argv) {
-  const std::vector<std::string> commands = {"run", "check", "tags"};
+  const std::vector<std::string> commands = {"run", "check", "tags", "report"};
   if (argc < 2) {
     std::cerr << "plmbatch: " << plmbatch::HostText("Error.NoCommand") << "\n";
     return false;
@@ -108,6 +109,45 @@ bool CommandKnown(int argc, char** argv) {
                               : plmbatch::HostText("Error.UnknownCommand", {first, guess}))
             << "\n";
   return false;
+}
+
+// "K/N", 0 <= K < N: the K-th of N shards.
+bool ParseShard(const std::string& iText, plmbatch::Shard& oShard) {
+  const std::size_t slash = iText.find('/');
+  if (slash == std::string::npos || slash == 0 || slash + 1 == iText.size() ||
+      iText.find_first_not_of("0123456789/") != std::string::npos ||
+      iText.find('/', slash + 1) != std::string::npos || iText.size() > 12)
+    return false;
+  oShard.index = std::stoi(iText.substr(0, slash));
+  oShard.count = std::stoi(iText.substr(slash + 1));
+  return oShard.index < oShard.count;
+}
+
+std::string ShardArgument(const std::string& iText) {
+  plmbatch::Shard shard;
+  return ParseShard(iText, shard) ? "" : plmbatch::HostText("Error.Shard", {iText});
+}
+
+// report merge: the shards' reports read, joined and written; the exit code is the whole batch's.
+int MergeReports(const std::vector<std::string>& iFiles, const std::string& iMerged) {
+  std::vector<nlohmann::ordered_json> reports;
+  for (const std::string& file : iFiles) {
+    std::ifstream in(file, std::ios::binary);
+    nlohmann::ordered_json report = nlohmann::ordered_json::parse(in, nullptr, false);
+    if (!in.is_open() || report.is_discarded()) {
+      std::cerr << "plmbatch: " << file << ": " << plmbatch::HostText("Error.NotAReport") << "\n";
+      return kExitFatal;
+    }
+    reports.push_back(std::move(report));
+  }
+  nlohmann::ordered_json merged;
+  std::string error;
+  if (!plmbatch::MergeShardReports(reports, merged, error)) {
+    std::cerr << "plmbatch: " << error << "\n";
+    return kExitFatal;
+  }
+  if (!WriteJsonFile(iMerged, merged)) return kExitFatal;
+  return merged["exitCode"].get<int>();
 }
 
 // The run's lines as they happen, the progress line, and the stop requests asked between documents.
@@ -147,7 +187,7 @@ int main(int argc, char** argv) {
   CommonArguments run, check, tags;
   bool dryRun = false, quiet = false, noProgress = false, durable = false, checkJson = false,
        tagsJson = false;
-  std::string reportFile, traceFile;
+  std::string reportFile, traceFile, shard;
 
   CLI::App* runCommand = app.add_subcommand("run", HostText("Help.Run"));
   AddCommon(*runCommand, run);
@@ -160,6 +200,7 @@ int main(int argc, char** argv) {
   runCommand->add_option("--jobs", run.options.jobs, HostText("Help.Jobs"))
       ->check(CLI::Range(1, 256))
       ->default_val(plmbatch::DefaultJobs());
+  runCommand->add_option("--shard", shard, HostText("Help.Shard"))->check(ShardArgument);
 
   CLI::App* checkCommand = app.add_subcommand("check", HostText("Help.Check"));
   AddCommon(*checkCommand, check);
@@ -168,7 +209,15 @@ int main(int argc, char** argv) {
   CLI::App* tagsCommand = app.add_subcommand("tags", HostText("Help.Tags"));
   AddCommon(*tagsCommand, tags);
   tagsCommand->add_flag("--json", tagsJson, HostText("Help.TagsJson"));
-  for (CLI::App* command : {runCommand, checkCommand, tagsCommand}) command->group(HostText("Help.Commands"));
+  CLI::App* reportCommand = app.add_subcommand("report", HostText("Help.ReportCommand"));
+  reportCommand->require_subcommand(1);
+  CLI::App* mergeCommand = reportCommand->add_subcommand("merge", HostText("Help.Merge"));
+  std::vector<std::string> shardReports;
+  std::string mergedReport;
+  mergeCommand->add_option("reports", shardReports, HostText("Help.ShardReports"))->required();
+  mergeCommand->add_option("-o", mergedReport, HostText("Help.MergedReport"))->required();
+  for (CLI::App* command : {runCommand, checkCommand, tagsCommand, reportCommand})
+    command->group(HostText("Help.Commands"));
 
   try {
     app.parse(argc, argv);
@@ -181,6 +230,7 @@ int main(int argc, char** argv) {
   if (runCommand->parsed()) {
     run.options.dryRun = dryRun;
     run.options.durable = durable;
+    if (!shard.empty()) ParseShard(shard, run.options.shard);
     if (runCommand->count("--trace") > 0) {
       run.options.trace = true;
       run.options.traceFile = traceFile;
@@ -198,6 +248,7 @@ int main(int argc, char** argv) {
     if (!reportFile.empty() && !WriteJsonFile(reportFile, plmbatch::RunToJson(result))) return kExitFatal;
     return result.exitCode;
   }
+  if (mergeCommand->parsed()) return MergeReports(shardReports, mergedReport);
   if (checkCommand->parsed()) {
     // The admission is shown even when the check found errors: every problem of the batch is said at once.
     bool checked = false;

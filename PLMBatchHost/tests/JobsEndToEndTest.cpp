@@ -32,45 +32,6 @@ struct Case {
   const char* cause;  // what the report's "why" names then
 };
 
-void PrintTo(const Case& iCase, std::ostream* oOut) {
-  *oOut << iCase.name;
-}
-
-class Jobs : public EndToEnd, public ::testing::WithParamInterface<Case> {
- protected:
-  void SetUp() override {
-    EndToEnd::SetUp();
-    // Every folder has documents of the same names, each with its own content.
-    for (const char* folder : kFolders)
-      for (int i = 1; i <= 4; ++i)
-        WriteFile(std::string("vault/src/") + folder + "/N" + std::to_string(i) + ".model",
-                  std::string(folder) + " " + std::to_string(i));
-  }
-
-  // Each file under out/, by its masked path, with its content.
-  std::map<std::string, std::string> Files(const std::string& iFolder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(Native(iFolder))) {
-      const std::string relative = fs::relative(entry.path(), Native(iFolder)).generic_string();
-      files[Masked(relative)] = entry.is_regular_file() ? ReadFile(iFolder + "/" + relative) : "<folder>";
-    }
-    return files;
-  }
-
-  // The outcome of a run with iJobs workers on a fresh out/, which is then moved to iKeptAs.
-  Outcome RunWith(int iJobs, const std::string& iKeptAs) {
-    fs::remove_all(Native("out"));
-    fs::create_directories(Native("out/released"));
-    fs::create_directories(Native("out/inbox"));
-    for (const auto& [path, content] : GetParam().before.files) WriteFile("out/" + path, content);
-    for (const std::string& folder : GetParam().before.folders)
-      fs::create_directories(Native("out/" + folder));
-    Outcome o = Run(RunBatch() + " --jobs " + std::to_string(iJobs));
-    fs::rename(Native("out"), Native(iKeptAs));
-    return o;
-  }
-};
-
 std::string Mapped(bool iKeepTree, const std::string& iMore) {
   std::string lines;
   // jigs has no line: its documents go to the fallback folder.
@@ -91,6 +52,66 @@ const Layout kPresentTargets{{{"released/parts/N1.model", "earlier part 1"},
                               {"inbox/N2.model", "earlier inbox 2"}},
                              {"released/drawings/N2.model"}};
 
+void PrintTo(const Case& iCase, std::ostream* oOut) {
+  *oOut << iCase.name;
+}
+
+// Two reports alike but for their "jobs", document by document so that a difference shows where it is.
+void ExpectSameReport(json iReport, json iExpected) {
+  const json documents = iReport["documents"], expected = iExpected["documents"];
+  for (json* report : {&iReport, &iExpected}) {
+    report->erase("jobs");
+    report->erase("documents");
+  }
+  EXPECT_EQ(Masked(iReport.dump(1)), Masked(iExpected.dump(1)));
+  ASSERT_EQ(documents.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(Masked(documents[i].dump(1)), Masked(expected[i].dump(1))) << "document " << i;
+}
+
+// Documents of the same names in six folders.
+class ManyFolders : public EndToEnd {
+ protected:
+  void SetUp() override {
+    EndToEnd::SetUp();
+    // Every folder has documents of the same names, each with its own content.
+    for (const char* folder : kFolders)
+      for (int i = 1; i <= 4; ++i)
+        WriteFile(std::string("vault/src/") + folder + "/N" + std::to_string(i) + ".model",
+                  std::string(folder) + " " + std::to_string(i));
+  }
+
+  // Each file under out/, by its masked path, with its content.
+  std::map<std::string, std::string> Files(const std::string& iFolder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(Native(iFolder))) {
+      const std::string relative = fs::relative(entry.path(), Native(iFolder)).generic_string();
+      files[Masked(relative)] = entry.is_regular_file() ? ReadFile(iFolder + "/" + relative) : "<folder>";
+    }
+    return files;
+  }
+
+  // A fresh out/ with out/released, out/inbox and what iBefore adds.
+  void FreshOut(const Layout& iBefore) {
+    fs::remove_all(Native("out"));
+    fs::create_directories(Native("out/released"));
+    fs::create_directories(Native("out/inbox"));
+    for (const auto& [path, content] : iBefore.files) WriteFile("out/" + path, content);
+    for (const std::string& folder : iBefore.folders) fs::create_directories(Native("out/" + folder));
+  }
+};
+
+class Jobs : public ManyFolders, public ::testing::WithParamInterface<Case> {
+ protected:
+  // The outcome of a run with iJobs workers on a fresh out/, which is then moved to iKeptAs.
+  Outcome RunWith(int iJobs, const std::string& iKeptAs) {
+    FreshOut(GetParam().before);
+    Outcome o = Run(RunBatch() + " --jobs " + std::to_string(iJobs));
+    fs::rename(Native("out"), Native(iKeptAs));
+    return o;
+  }
+};
+
 TEST_P(Jobs, EightWorkersGiveTheOutcomeOfOne) {
   WriteBatch(AllSources(), GetParam().output);
   const Outcome one = RunWith(1, "out.one");
@@ -101,18 +122,8 @@ TEST_P(Jobs, EightWorkersGiveTheOutcomeOfOne) {
   EXPECT_EQ(eight.err, one.err);
   EXPECT_EQ(Files("out.eight"), Files("out.one"));
 
-  // The reports but their "jobs", document by document so that a difference shows where it is.
-  json oneReport = one.report, eightReport = eight.report;
-  const json jobs = eightReport["jobs"];
-  const json oneDocuments = oneReport["documents"], eightDocuments = eightReport["documents"];
-  for (json* report : {&oneReport, &eightReport}) {
-    report->erase("jobs");
-    report->erase("documents");
-  }
-  EXPECT_EQ(Masked(eightReport.dump(1)), Masked(oneReport.dump(1)));
-  ASSERT_EQ(eightDocuments.size(), oneDocuments.size());
-  for (std::size_t i = 0; i < oneDocuments.size(); ++i)
-    EXPECT_EQ(Masked(eightDocuments[i].dump(1)), Masked(oneDocuments[i].dump(1))) << "document " << i;
+  ExpectSameReport(eight.report, one.report);
+  const json jobs = eight.report["jobs"];
   EXPECT_EQ(one.report["summary"]["candidates"], 27);  // with the fixture's own three
 
   EXPECT_EQ(jobs["asked"], 8);
@@ -155,6 +166,56 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& iInfo) { return std::string(iInfo.param.name); });
 
 }  // namespace
+
+class Shards : public ManyFolders {};
+
+TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
+  WriteBatch(AllSources(), Mapped(true, kReplaceWithBackUps));
+  FreshOut(kPresentTargets);
+  const Outcome whole = Run(RunBatch() + " --jobs 1");
+  fs::rename(Native("out"), Native("out.whole"));
+
+  // The shards run one after the other here, each into the same folders, as machines sharing them would.
+  FreshOut(kPresentTargets);
+  std::string reports;
+  for (int k = 0; k < 3; ++k) {
+    const Outcome shard = Run(RunBatch() + " --shard " + std::to_string(k) + "/3");
+    EXPECT_EQ(shard.exitCode, shard.report["exitCode"]) << shard.err;
+    EXPECT_EQ(shard.report["shard"]["count"], 3);
+    EXPECT_EQ(shard.report["shard"]["of"], whole.report["documents"].size());
+    fs::rename(Native("report.json"), Native("shard" + std::to_string(k) + ".json"));
+    reports = " " + Quoted(Native("shard" + std::to_string(k) + ".json")) + reports;  // any order will do
+  }
+  const Outcome merged = Run("report merge" + reports + " -o " + Quoted(Native("all.json")), false);
+  EXPECT_EQ(merged.exitCode, whole.exitCode) << merged.err;
+  ASSERT_EQ(whole.exitCode, 1);  // the folder in the way of one document
+  ExpectSameReport(json::parse(ReadFile("all.json")), whole.report);
+  EXPECT_EQ(Files("out"), Files("out.whole"));
+
+  // Not the shards of one batch: two of three, or one twice.
+  for (const std::string& arguments :
+       {std::string(" ") + Quoted(Native("shard0.json")) + " " + Quoted(Native("shard1.json")),
+        std::string(" ") + Quoted(Native("shard0.json")) + " " + Quoted(Native("shard0.json")) + " " +
+            Quoted(Native("shard1.json"))}) {
+    const Outcome refused = Run("report merge" + arguments + " -o " + Quoted(Native("bad.json")), false);
+    EXPECT_EQ(refused.exitCode, 2) << arguments;
+    EXPECT_NE(refused.err.find("shards of one batch, each once"), std::string::npos) << refused.err;
+    EXPECT_FALSE(Exists("bad.json"));
+  }
+}
+
+TEST_F(Shards, ABatchWhoseOutcomeDependsOnTheOrderIsNotShardedAndNothingIsWritten) {
+  // A flat target: the names borne in several folders are made unique by one counter, in batch order.
+  WriteBatch(AllSources(), Mapped(false, ""));
+  FreshOut({});
+  const Outcome o = Run(RunBatch() + " --shard 1/3");
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_NE(o.err.find("cannot be run in 3 shards"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("one counter"), std::string::npos) << o.err;
+  EXPECT_EQ(o.report["documents"].size(), 0u);
+  EXPECT_EQ(Files("out"),
+            (std::map<std::string, std::string>{{"inbox", "<folder>"}, {"released", "<folder>"}}));
+}
 
 #if !defined(_WIN32)
 

@@ -66,8 +66,8 @@ TEST_F(EndToEnd, AnUnknownCommandIsToldWithTheOneMeant) {
   const Case cases[] = {
       {"runn " + Quoted(Native("batch.xml")), "plmbatch: unknown command \"runn\"; did you mean \"run\"?\n"},
       {"chek --lang fr", "plmbatch: commande inconnue « chek » ; vouliez-vous dire « check » ?\n"},
-      {"deploy", "plmbatch: unknown command \"deploy\"; the commands are run, check and tags\n"},
-      {"", "plmbatch: a command is required: run, check or tags (plmbatch --help tells more)\n"},
+      {"deploy", "plmbatch: unknown command \"deploy\"; the commands are run, check, tags and report\n"},
+      {"", "plmbatch: a command is required: run, check, tags or report (plmbatch --help tells more)\n"},
   };
   for (const Case& c : cases) {
     Outcome o = Run(c.arguments, false);
