@@ -127,7 +127,6 @@ WorkFacts WorkFactsOf(const DocumentResults& iDocuments, const VELListValVELUnic
 }
 
 bool ExpectCreated(const std::string& iFolder) {
-  if (velos::IsDryRun()) return true;
   // The levels as the provider walks them: the root's backslashes kept, the drive and the first folder
   // under it taken to exist, each further one created when it is missing.
   const std::size_t start = iFolder.find_first_not_of('\\');

@@ -22,7 +22,7 @@ WorkFacts WorkFactsOf(const DocumentResults& iDocuments, const VELListValVELUnic
 
 // Whether the provider's level-by-level creation of iFolder is expected to succeed, as far as the disk
 // tells now: every level is a directory already, or the first one missing is in a directory this process
-// may write into (always in a dry run, which creates nothing). False when it is unsure.
+// may write into (a dry run plans its creations as the run makes them). False when it is unsure.
 bool ExpectCreated(const std::string& iFolder);
 
 struct WorkerCalls {
