@@ -126,19 +126,19 @@ TEST_P(Jobs, EightWorkersGiveTheOutcomeOfOne) {
   const json jobs = eight.report["jobs"];
   EXPECT_EQ(one.report["summary"]["candidates"], 27);  // with the fixture's own three
 
+#if defined(_WIN32)
+  EXPECT_EQ(jobs, (json{{"asked", 8}, {"used", 1}, {"why", "worker processes are not available here"}}));
+#else
   EXPECT_EQ(jobs["asked"], 8);
   if (GetParam().ordered) {
     EXPECT_EQ(jobs["used"], 1);
     EXPECT_NE(jobs.value("why", "").find(GetParam().cause), std::string::npos) << jobs;
   } else {
-#if defined(_WIN32)
-    EXPECT_EQ(jobs["used"], 1);  // no worker processes there
-#else
     // The five mapped folders and the fallback folder: fewer than asked.
     EXPECT_EQ(jobs["used"], 6) << jobs;
     EXPECT_EQ(jobs["why"], "the documents go to 6 groups of receiving folders");
-#endif
   }
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(
