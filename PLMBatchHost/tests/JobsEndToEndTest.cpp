@@ -1,8 +1,8 @@
 // End-to-end: a batch saved by several worker processes has the outcome of one: the same files under the
 // same names, the same back-ups, and the same report, in batch order; a batch whose outcome depends on the
 // order across folders keeps to fewer workers and says why.
-#include <map>
 #include <regex>
+#include <set>
 
 #include "EndToEndFixture.h"
 
@@ -12,9 +12,10 @@ using namespace endtoend;
 
 const char* const kFolders[] = {"parts", "drawings", "specs", "tools", "fixtures", "jigs"};
 
-// Back-up names bear the second of their making: two runs compare with it masked.
+// Back-up names bear the second of their making, and a number when the name of that second is taken: two
+// runs compare with both masked (a run may cross a second where the other did not).
 std::string Masked(const std::string& iText) {
-  static const std::regex stamp(R"(\.DLC\.\d{4}\.\d\d\.\d\d_\d\d\.\d\d\.\d\d)");
+  static const std::regex stamp(R"(\.DLC\.\d{4}\.\d\d\.\d\d_\d\d\.\d\d\.\d\d(\.\d+)?)");
   return std::regex_replace(iText, stamp, ".DLC.<time>");
 }
 
@@ -82,11 +83,12 @@ class ManyFolders : public EndToEnd {
   }
 
   // Each file under out/, by its masked path, with its content.
-  std::map<std::string, std::string> Files(const std::string& iFolder) {
-    std::map<std::string, std::string> files;
+  std::multiset<std::pair<std::string, std::string>> Files(const std::string& iFolder) {
+    std::multiset<std::pair<std::string, std::string>> files;
     for (const auto& entry : fs::recursive_directory_iterator(Native(iFolder))) {
       const std::string relative = fs::relative(entry.path(), Native(iFolder)).generic_string();
-      files[Masked(relative)] = entry.is_regular_file() ? ReadFile(iFolder + "/" + relative) : "<folder>";
+      files.emplace(Masked(relative),
+                    entry.is_regular_file() ? ReadFile(iFolder + "/" + relative) : "<folder>");
     }
     return files;
   }
@@ -118,8 +120,8 @@ TEST_P(Jobs, EightWorkersGiveTheOutcomeOfOne) {
   const Outcome eight = RunWith(8, "out.eight");
   ASSERT_EQ(one.report["jobs"], (json{{"asked", 1}, {"used", 1}})) << one.err;
   EXPECT_EQ(eight.exitCode, one.exitCode) << one.err << eight.err;
-  EXPECT_EQ(eight.out, one.out);
-  EXPECT_EQ(eight.err, one.err);
+  EXPECT_EQ(Masked(eight.out), Masked(one.out));
+  EXPECT_EQ(Masked(eight.err), Masked(one.err));
   EXPECT_EQ(Files("out.eight"), Files("out.one"));
 
   ExpectSameReport(eight.report, one.report);
@@ -213,8 +215,8 @@ TEST_F(Shards, ABatchWhoseOutcomeDependsOnTheOrderIsNotShardedAndNothingIsWritte
   EXPECT_NE(o.err.find("cannot be run in 3 shards"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("one counter"), std::string::npos) << o.err;
   EXPECT_EQ(o.report["documents"].size(), 0u);
-  EXPECT_EQ(Files("out"),
-            (std::map<std::string, std::string>{{"inbox", "<folder>"}, {"released", "<folder>"}}));
+  EXPECT_EQ(Files("out"), (std::multiset<std::pair<std::string, std::string>>{{"inbox", "<folder>"},
+                                                                              {"released", "<folder>"}}));
 }
 
 #if !defined(_WIN32)
