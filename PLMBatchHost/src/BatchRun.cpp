@@ -367,8 +367,7 @@ class BatchRunner {
     _result.shard = shard;
     _result.shardOf = _result.documents.size();
     if (oPlan.ordered && oPlan.jobs.used < shard.count) {
-      _result.fatal =
-          "the batch cannot be run in " + std::to_string(shard.count) + " shards: " + oPlan.jobs.why;
+      _result.fatal = HostText("Error.Shards", {std::to_string(shard.count), oPlan.jobs.why});
       _result.documents = DocumentResults();
       return false;
     }
@@ -395,8 +394,8 @@ class BatchRunner {
     const std::size_t count = _result.documents.size();
     if (_options.jobs <= 1) return OneWorker(count, _options.jobs, "");
     if (!velos::WorkerGroup::Available())
-      return OneWorker(count, _options.jobs, "worker processes are not available here");
-    if (_options.trace) return OneWorker(count, _options.jobs, "the trace is written by one process");
+      return OneWorker(count, _options.jobs, HostText("Jobs.Unavailable"));
+    if (_options.trace) return OneWorker(count, _options.jobs, HostText("Jobs.Trace"));
     return PlanWork(FactsOfDocuments(), _options.jobs);
   }
 

@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 
+#include "HostText.h"
+
 namespace plmbatch {
 namespace {
 
@@ -26,26 +28,25 @@ bool IsShard(const Json& iReport) {
 
 bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::string& oError) {
   if (iReports.empty()) {
-    oError = "no report to merge";
+    oError = HostText("Error.MergeNone");
     return false;
   }
   std::map<std::size_t, const Json*> byIndex;
   for (std::size_t i = 0; i < iReports.size(); ++i) {
     const Json& report = iReports[i];
     if (!IsShard(report)) {
-      oError = "report " + std::to_string(i + 1) + " is not the report of a shard (run --shard K/N --report)";
+      oError = HostText("Error.MergeNotAShard", {std::to_string(i + 1)});
       return false;
     }
     const std::size_t count = report["shard"]["count"], index = report["shard"]["index"];
     if (count != iReports.size() || index >= count || !byIndex.emplace(index, &report).second) {
-      oError =
-          "the reports are not the " + std::to_string(iReports.size()) + " shards of one batch, each once";
+      oError = HostText("Error.MergeNotTheShards", {std::to_string(iReports.size())});
       return false;
     }
     for (const char* key : kShared)
       if (report.value(key, Json()) != iReports[0].value(key, Json()) ||
           report["shard"]["of"] != iReports[0]["shard"]["of"]) {
-        oError = "report " + std::to_string(i + 1) + " is of another batch (its \"" + key + "\" differs)";
+        oError = HostText("Error.MergeOtherBatch", {std::to_string(i + 1), key});
         return false;
       }
   }
@@ -62,8 +63,7 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
     for (std::size_t i = 0; i < positions.size(); ++i) {
       if (!positions[i].is_number_unsigned() ||
           !documents.emplace(positions[i], (*report)["documents"][i]).second) {
-        oError = "shard " + std::to_string(index) +
-                 " reports a document of the batch twice or without its position";
+        oError = HostText("Error.MergeTwice", {std::to_string(index)});
         return false;
       }
     }
@@ -75,8 +75,9 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
     }
     if (report->contains("fatal")) {
       fatal = true;
-      fatalText += (fatalText.empty() ? "" : "; ") + ("shard " + std::to_string(index) + ": ") +
-                   report->value("fatal", std::string());
+      fatalText +=
+          (fatalText.empty() ? "" : "; ") +
+          HostText("Error.ShardFatal", {std::to_string(index), report->value("fatal", std::string())});
     }
   }
 

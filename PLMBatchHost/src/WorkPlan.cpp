@@ -7,6 +7,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "HostText.h"
 #include "VELOS.h"
 #include "VELPath.h"
 #include "VELUnicodeString.h"
@@ -63,15 +64,15 @@ struct Causes {
 std::string WhyFewer(std::size_t iGroups, std::size_t iDocuments, const WorkFacts& iFacts,
                      const Causes& iCauses) {
   if (iGroups == iDocuments)
-    return "the batch has " + std::to_string(iDocuments) + (iDocuments == 1 ? " document" : " documents");
-  std::string why = "the documents go to " + std::to_string(iGroups) + (iGroups == 1 ? " group" : " groups") +
-                    " of receiving folders";
-  if (iFacts.hostSaves) why += "; the host saves every document into the default folder";
-  if (iCauses.counter) why += "; names made unique in a flat target share one counter, in batch order";
-  if (iCauses.readsWritten) why += "; a document is read from a folder that another one writes into";
-  if (iCauses.nested) why += "; a receiving folder lies in another one";
-  if (iCauses.fallback)
-    why += "; a receiving folder may not be created, and its documents would go to the fallback folder";
+    return iDocuments == 1 ? HostText("Jobs.OneDocument")
+                           : HostText("Jobs.Documents", {std::to_string(iDocuments)});
+  std::string why =
+      iGroups == 1 ? HostText("Jobs.OneGroup") : HostText("Jobs.Groups", {std::to_string(iGroups)});
+  if (iFacts.hostSaves) why += HostText("Jobs.HostSaves");
+  if (iCauses.counter) why += HostText("Jobs.Counter");
+  if (iCauses.readsWritten) why += HostText("Jobs.ReadsWritten");
+  if (iCauses.nested) why += HostText("Jobs.Nested");
+  if (iCauses.fallback) why += HostText("Jobs.Fallback");
   return why;
 }
 

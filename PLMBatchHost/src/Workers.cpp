@@ -7,6 +7,7 @@
 #include <iostream>
 #include <set>
 
+#include "HostText.h"
 #include "PLMBatchInfraServices.h"
 #include "VELOS.h"
 
@@ -92,8 +93,7 @@ void Collect(velos::WorkerGroup& ioGroup, const WorkerCalls& iCalls, std::vector
     std::size_t index = 0;
     DocumentResult document;
     if (!DecodeResult(event.message, index, document) || index >= ioDone.size() || ioDone[index]) {
-      if (oError.empty())
-        oError = "worker " + std::to_string(event.worker + 1) + " sent a result that is none";
+      if (oError.empty()) oError = HostText("Error.WorkerResult", {std::to_string(event.worker + 1)});
       continue;
     }
     ioDone[index] = true;
@@ -191,8 +191,8 @@ bool SaveInWorkers(const WorkPlan& iPlan, const WorkerCalls& iCalls, std::string
     std::size_t missing = 0;
     for (const std::size_t index : iPlan.documentsOf[worker]) missing += done[index] ? 0 : 1;
     if (missing > 0 || codes[worker] != 0)
-      error = "worker " + std::to_string(worker + 1) + " ended (code " + std::to_string(codes[worker]) +
-              ") with " + std::to_string(missing) + " of its documents not reported";
+      error = HostText("Error.Worker",
+                       {std::to_string(worker + 1), std::to_string(codes[worker]), std::to_string(missing)});
   }
   oError = error;
   return error.empty();

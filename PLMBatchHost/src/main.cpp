@@ -216,6 +216,9 @@ int main(int argc, char** argv) {
   std::string mergedReport;
   mergeCommand->add_option("reports", shardReports, HostText("Help.ShardReports"))->required();
   mergeCommand->add_option("-o", mergedReport, HostText("Help.MergedReport"))->required();
+  std::string mergeLanguage;  // taken before the parse (LanguageArgument)
+  mergeCommand->add_option("--lang", mergeLanguage, HostText("Help.Lang"))
+      ->check(CLI::IsMember({"en", "fr"}));
   for (CLI::App* command : {runCommand, checkCommand, tagsCommand, reportCommand})
     command->group(HostText("Help.Commands"));
 
