@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "HostPaths.h"
+#include "HostText.h"
 #include "MappingLines.h"
 #include "Providers.h"
 #include "TagChecks.h"
@@ -38,7 +39,7 @@ class Checker {
       if (tag.name == "Default_TargetDir" && !tag.values.empty() && !tag.values[0].empty()) {
         std::string windows, why;
         if (!ToProviderPath(tag.values[0], _batch.folder, windows, why))
-          Error(tag.line, "the folder \"" + tag.values[0] + "\" cannot be used: " + why);
+          Error(tag.line, HostText("Check.FolderUnusable", {tag.values[0], why}));
       }
       if (tag.name != kMappingTag) continue;
       for (const std::string& written : tag.values) {
@@ -53,8 +54,7 @@ class Checker {
         SplitLine(written, in, out, res);
         if (line.in.empty() || !velos::GetEntryInfo(line.in, info, velos::AccessChecks::None).ok() ||
             info.kind != velos::EntryKind::Directory)
-          Warning(tag.line, "the IN folder \"" + in + "\" does not exist: the line \"" + written +
-                                "\" matches no document");
+          Warning(tag.line, HostText("Check.NoInFolder", {in, written}));
       }
     }
   }
@@ -86,8 +86,8 @@ class Checker {
 
 std::string Located(const BatchFile& iBatch, const BatchProblem& iProblem) {
   if (iProblem.line == 0) return iProblem.text;  // located already
-  return iBatch.path + ":" + std::to_string(iProblem.line) + ": " + (iProblem.warning ? "warning: " : "") +
-         iProblem.text;
+  return iBatch.path + ":" + std::to_string(iProblem.line) + ": " +
+         (iProblem.warning ? HostText("Check.Warning", {iProblem.text}) : iProblem.text);
 }
 
 bool CheckBatch(BatchFile& ioBatch, const HostOptions& iOptions, std::vector<BatchProblem>& oProblems) {

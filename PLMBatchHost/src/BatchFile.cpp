@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include "HostPaths.h"
+#include "HostText.h"
 #include "VELOS.h"
 
 namespace plmbatch {
@@ -37,6 +38,11 @@ std::vector<pugi::xml_node> Elements(const pugi::xml_node& iNode) {
   for (const pugi::xml_node& child : iNode.children())
     if (child.type() == pugi::node_element) elements.push_back(child);
   return elements;
+}
+
+// An element's name as messages show it: in its angle brackets.
+std::string Element(const std::string& iName) {
+  return "<" + iName + ">";
 }
 
 bool StartsWith(const std::string& iText, std::size_t iAt, const char* iPrefix) {
@@ -121,15 +127,14 @@ class Reader {
     for (const pugi::xml_attribute& a : iNode.attributes()) {
       bool known = std::any_of(iAllowed.begin(), iAllowed.end(),
                                [&](const char* name) { return std::string(name) == a.name(); });
-      if (!known)
-        return Fail(iNode, std::string("unknown attribute \"") + a.name() + "\" on <" + iNode.name() + ">");
+      if (!known) return Fail(iNode, HostText("File.UnknownAttribute", {a.name(), Element(iNode.name())}));
     }
     return true;
   }
 
   bool Required(const pugi::xml_node& iNode, const char* iName, std::string& oValue) {
     pugi::xml_attribute a = iNode.attribute(iName);
-    if (!a) return Fail(iNode, std::string("<") + iNode.name() + "> needs the attribute \"" + iName + "\"");
+    if (!a) return Fail(iNode, HostText("File.NeedsAttribute", {Element(iNode.name()), iName}));
     oValue = a.value();
     return true;
   }
@@ -144,8 +149,7 @@ class Reader {
     } else if (v == "no" || v == "0" || v == "false") {
       ioValue = false;
     } else {
-      return Fail(iNode,
-                  std::string("attribute \"") + iName + "\" must be yes or no, not \"" + a.value() + "\"");
+      return Fail(iNode, HostText("File.YesOrNo", {iName, a.value()}));
     }
     return true;
   }
@@ -157,7 +161,7 @@ class Reader {
       if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
         oText += child.value();
       } else if (child.type() == pugi::node_element) {
-        return Fail(child, std::string("<") + child.name() + "> is not allowed in <" + iNode.name() + ">");
+        return Fail(child, HostText("File.NotAllowedIn", {Element(child.name()), Element(iNode.name())}));
       }
     }
     return true;
@@ -168,7 +172,7 @@ class Reader {
     for (const pugi::xml_node& child : iNode.children()) {
       if ((child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) &&
           std::string(child.value()).find_first_not_of(" \t\r\n") != std::string::npos)
-        return Fail(iNode, std::string("text is not allowed directly in <") + iNode.name() + ">");
+        return Fail(iNode, HostText("File.StrayText", {Element(iNode.name())}));
     }
     return true;
   }
@@ -176,31 +180,29 @@ class Reader {
   bool ReadTag(const pugi::xml_node& iNode, TagSetting& oTag) {
     if (!OnlyAttributes(iNode, {"name"}) || !Required(iNode, "name", oTag.name) || !NoStrayText(iNode))
       return false;
-    if (oTag.name.empty()) return Fail(iNode, "a <Tag> needs a non-empty name");
+    if (oTag.name.empty()) return Fail(iNode, HostText("File.TagName"));
     oTag.line = Line(iNode);
     for (const pugi::xml_node& child : Elements(iNode)) {
       if (std::string(child.name()) != "Value")
-        return Fail(child, std::string("<") + child.name() + "> is not allowed in <Tag>; use <Value>");
+        return Fail(child, HostText("File.UseValue", {Element(child.name())}));
       if (!OnlyAttributes(child, {})) return false;
       std::string value;
       if (!Text(child, value)) return false;
       oTag.values.push_back(value);
     }
     if (oTag.values.size() > 1 && !IsMultiValueTag(oTag.name))
-      return Fail(iNode,
-                  "the tag \"" + oTag.name + "\" takes one value, not " + std::to_string(oTag.values.size()));
+      return Fail(iNode, HostText("File.OneValue", {oTag.name, std::to_string(oTag.values.size())}));
     return true;
   }
 
   bool ReadSide(const pugi::xml_node& iNode, bool iInput, ProviderSide& oSide) {
-    if (oSide.present) return Fail(iNode, std::string("only one <") + iNode.name() + "> is allowed");
+    if (oSide.present) return Fail(iNode, HostText("File.OnlyOne", {Element(iNode.name())}));
     oSide.present = true;
     oSide.line = Line(iNode);
     if (iInput ? !OnlyAttributes(iNode, {"provider"}) : !OnlyAttributes(iNode, {"provider", "save"}))
       return false;
     if (!Required(iNode, "provider", oSide.provider) || !NoStrayText(iNode)) return false;
-    if (oSide.provider.empty())
-      return Fail(iNode, std::string("<") + iNode.name() + "> needs a provider name");
+    if (oSide.provider.empty()) return Fail(iNode, HostText("File.NeedsProvider", {Element(iNode.name())}));
     if (pugi::xml_attribute save = iNode.attribute("save")) {
       std::string mode = save.value();
       if (mode == "provider") {
@@ -208,7 +210,7 @@ class Reader {
       } else if (mode == "host") {
         oSide.save = SaveMode::Host;
       } else {
-        return Fail(iNode, "attribute \"save\" must be provider or host, not \"" + mode + "\"");
+        return Fail(iNode, HostText("File.SaveMode", {mode}));
       }
     }
     for (const pugi::xml_node& child : Elements(iNode)) {
@@ -226,7 +228,7 @@ class Reader {
           if (!YesNo(child, "modified", modified)) return false;
           doc.modified = modified;
         }
-        if (doc.path.empty()) return Fail(child, "a <Document> needs a path");
+        if (doc.path.empty()) return Fail(child, HostText("File.NeedsPath", {Element("Document")}));
         oSide.documents.push_back(doc);
       } else if (iInput && name == "Folder") {
         FolderEntry folder;
@@ -235,11 +237,10 @@ class Reader {
             !YesNo(child, "recursive", folder.recursive) ||
             !YesNo(child, "follow-links", folder.followLinks) || !Text(child, folder.path))
           return false;
-        if (folder.path.empty()) return Fail(child, "a <Folder> needs a path");
+        if (folder.path.empty()) return Fail(child, HostText("File.NeedsPath", {Element("Folder")}));
         for (const char* list : {"include", "exclude"}) {
           if (!SplitPatterns(child.attribute(list).value(), list[0] == 'i' ? folder.include : folder.exclude))
-            return Fail(child, std::string("attribute \"") + list +
-                                   "\" separates its patterns with ';', not ',' (\"*.model;*.drw\")");
+            return Fail(child, HostText("File.Patterns", {list}));
         }
         oSide.folders.push_back(folder);
       } else if (!iInput && name == "MappingTree") {
@@ -251,11 +252,11 @@ class Reader {
           return false;
         if (pugi::xml_attribute res = child.attribute("res")) tree.res = res.value();
         if (tree.in.empty() || tree.out.empty() || tree.res.empty())
-          return Fail(child, "a <MappingTree> needs non-empty \"in\", \"out\" and \"res\"");
-        if (!Elements(child).empty()) return Fail(child, "a <MappingTree> holds no elements");
+          return Fail(child, HostText("File.TreeValues"));
+        if (!Elements(child).empty()) return Fail(child, HostText("File.TreeElements"));
         oSide.trees.push_back(tree);
       } else {
-        return Fail(child, "<" + name + "> is not allowed in <" + iNode.name() + ">");
+        return Fail(child, HostText("File.NotAllowedIn", {Element(name), Element(iNode.name())}));
       }
     }
     return true;
@@ -263,7 +264,7 @@ class Reader {
 
   bool ReadBatch(const pugi::xml_node& iRoot, BatchFile& oBatch) {
     if (std::string(iRoot.name()) != "Batch")
-      return Fail(iRoot, std::string("the root element must be <Batch>, not <") + iRoot.name() + ">");
+      return Fail(iRoot, HostText("File.Root", {Element(iRoot.name())}));
     if (!OnlyAttributes(iRoot, {"owner", "modified", "durable"}) ||
         !YesNo(iRoot, "modified", oBatch.modified) || !YesNo(iRoot, "durable", oBatch.durable) ||
         !NoStrayText(iRoot))
@@ -273,7 +274,7 @@ class Reader {
       char* end = nullptr;
       long value = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || value < -1000000 || value > 1000000)
-        return Fail(iRoot, "attribute \"owner\" must be a whole number, not \"" + text + "\"");
+        return Fail(iRoot, HostText("File.Owner", {text}));
       oBatch.owner = static_cast<int>(value);
     }
     for (const pugi::xml_node& child : Elements(iRoot)) {
@@ -286,8 +287,8 @@ class Reader {
             !Required(child, "root", drive.root))
           return false;
         if (letter.size() != 1 || !std::isalpha(static_cast<unsigned char>(letter[0])))
-          return Fail(child, "a drive letter is one letter A to Z, not \"" + letter + "\"");
-        if (drive.root.empty()) return Fail(child, "a <Drive> needs a root folder");
+          return Fail(child, HostText("File.DriveLetter", {letter}));
+        if (drive.root.empty()) return Fail(child, HostText("File.DriveRoot"));
         drive.letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])));
         oBatch.drives.push_back(drive);
       } else if (name == "Variable") {
@@ -296,7 +297,7 @@ class Reader {
         if (!OnlyAttributes(child, {"name", "value"}) || !Required(child, "name", v.name) ||
             !Required(child, "value", v.value))
           return false;
-        if (v.name.empty()) return Fail(child, "a <Variable> needs a name");
+        if (v.name.empty()) return Fail(child, HostText("File.VariableName"));
         oBatch.variables.push_back(v);
       } else if (name == "DocumentType") {
         NamedValue v;
@@ -304,8 +305,7 @@ class Reader {
         if (!OnlyAttributes(child, {"extension", "name"}) || !Required(child, "extension", v.name) ||
             !Required(child, "name", v.value))
           return false;
-        if (v.name.empty() || v.value.empty())
-          return Fail(child, "a <DocumentType> needs an extension and a name");
+        if (v.name.empty() || v.value.empty()) return Fail(child, HostText("File.DocumentType"));
         oBatch.documentTypes.push_back(v);
       } else if (name == "MappingDirectory") {
         NamedValue v;
@@ -318,10 +318,10 @@ class Reader {
       } else if (name == "Output") {
         if (!ReadSide(child, false, oBatch.output)) return false;
       } else {
-        return Fail(child, "<" + name + "> is not allowed in <Batch>");
+        return Fail(child, HostText("File.NotAllowedIn", {Element(name), Element("Batch")}));
       }
     }
-    if (!oBatch.input.present) return Fail(iRoot, "the batch needs an <Input> element");
+    if (!oBatch.input.present) return Fail(iRoot, HostText("File.NeedsInput"));
     return true;
   }
 
@@ -345,26 +345,25 @@ bool ParseBatchText(const std::string& iText, const std::string& iPath, const st
   LineTable lines(iText);
   std::string reference;
   if (const std::size_t at = FirstUnknownReference(iText, reference); at != std::string::npos) {
-    oError = iPath + ":" + std::to_string(lines.LineOf(static_cast<std::ptrdiff_t>(at))) +
-             ": the reference \"" + reference +
-             "\" is not allowed: only &amp; &lt; &gt; &quot; &apos; and numeric references are";
+    oError = iPath + ":" + std::to_string(lines.LineOf(static_cast<std::ptrdiff_t>(at))) + ": " +
+             HostText("File.Reference", {reference});
     return false;
   }
   pugi::xml_document document;
   pugi::xml_parse_result parsed = document.load_buffer(iText.data(), iText.size(), pugi::parse_default);
   if (parsed.status == pugi::status_no_document_element) {
-    oError = iPath + ":1: the file holds no <Batch> element";
+    oError = iPath + ":1: " + HostText("File.NoBatch");
     return false;
   }
   if (!parsed) {
-    oError = iPath + ":" + std::to_string(lines.LineOf(parsed.offset)) +
-             ": not well-formed XML: " + parsed.description();
+    oError = iPath + ":" + std::to_string(lines.LineOf(parsed.offset)) + ": " +
+             HostText("File.NotWellFormed", {parsed.description()});
     return false;
   }
   pugi::xml_node root = document.document_element();
   Reader reader(iPath, lines);
   if (!root) {
-    oError = iPath + ":1: the file holds no <Batch> element";
+    oError = iPath + ":1: " + HostText("File.NoBatch");
     return false;
   }
   if (!reader.ReadBatch(root, oBatch)) {
@@ -380,12 +379,12 @@ bool ReadBatchFile(const std::string& iPath, BatchFile& oBatch, std::string& oEr
   if (!status.ok()) {
     why = status.message;
   } else if (status = velos::ReadRegularFile(windows, kMaxBatchFileBytes, text); !status.ok()) {
-    why = status.code == EFBIG    ? "it is larger than 64 MiB"
-          : status.code == EINVAL ? "it is not a regular file (a pipe, a device or a folder)"
-                                  : ReasonOf(status, "no such file");
+    why = status.code == EFBIG    ? HostText("File.TooLarge")
+          : status.code == EINVAL ? HostText("File.NotRegular")
+                                  : ReasonOf(status, HostText("Why.NoSuchFile"));
   }
   if (!why.empty()) {
-    oError = iPath + ": cannot read the batch file: " + why;
+    oError = iPath + ": " + HostText("File.CannotRead", {why});  // located, as a line would be
     return false;
   }
   return ParseBatchText(text, iPath, FolderOfNative(iPath), oBatch, oError);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "HostPaths.h"
+#include "HostText.h"
 #include "VELOS.h"
 #include "VELUnicodeString.h"
 
@@ -62,8 +63,8 @@ class FolderListing {
       status = velos::ListDirectory(iWindowsDir, entries);
     }
     if (!status.ok()) {
-      oError = _batch.path + ":" + std::to_string(_folder.line) + ": cannot list the folder " + iShown +
-               ": " + ReasonOf(status, "no such folder");
+      oError = _batch.path + ":" + std::to_string(_folder.line) + ": " +
+               HostText("List.CannotList", {iShown, ReasonOf(status, HostText("Why.NoSuchFolder"))});
       return false;
     }
     for (const velos::DirectoryEntry& entry : entries) {
@@ -71,8 +72,7 @@ class FolderListing {
           iWindowsDir.back() == '\\' ? iWindowsDir + entry.name : iWindowsDir + "\\" + entry.name;
       if (!entry.translatable) {
         if (entry.kind != velos::EntryKind::Directory && Included(_folder, entry.name))
-          Refuse(ForDisplay(iWindowsDir) + "/" + entry.name,
-                 "the name \"" + entry.name + "\" cannot be a Windows file name");
+          Refuse(ForDisplay(iWindowsDir) + "/" + entry.name, HostText("List.NotWindowsName", {entry.name}));
         continue;
       }
       if (entry.kind == velos::EntryKind::Directory) {
@@ -92,15 +92,14 @@ class FolderListing {
  private:
   bool Descend(const velos::DirectoryEntry& iEntry, const std::string& iChild, std::string& oError) {
     if (iEntry.link && !_folder.followLinks) {
-      Refuse(ForDisplay(iChild), "a link to a folder, not followed");
+      Refuse(ForDisplay(iChild), HostText("List.LinkNotFollowed"));
       return true;
     }
     // Followed links may lead to a folder twice (a loop, or a second way to it): it is listed once.
     velos::EntryInfo info;
     if (_folder.followLinks && velos::GetEntryInfo(iChild, info, velos::AccessChecks::None).ok() &&
         _listed.count({info.device, info.inode}) > 0) {
-      Refuse(ForDisplay(iChild), iEntry.link ? "a link to a folder listed already (a loop), not followed"
-                                             : "a folder listed already through a link, not listed again");
+      Refuse(ForDisplay(iChild), HostText(iEntry.link ? "List.Loop" : "List.ListedAgain"));
       return true;
     }
     return List(iChild, ForDisplay(iChild), oError);

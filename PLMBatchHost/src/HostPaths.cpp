@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 
+#include "HostText.h"
 #include "VELOS.h"
 
 namespace plmbatch {
@@ -48,15 +49,15 @@ std::string FolderOfNative(const std::string& iNativePath) {
 #endif
 }
 
-std::string ReasonOf(const velos::Status& iStatus, const char* iMissing) {
+std::string ReasonOf(const velos::Status& iStatus, const std::string& iMissing) {
   switch (iStatus.code) {
     case ENOENT:
       return iMissing;
     case EACCES:
     case EPERM:
-      return "permission denied";
+      return HostText("Why.PermissionDenied");
     case ENOTDIR:
-      return "not a folder";
+      return HostText("Why.NotAFolder");
     default:
       return iStatus.message;
   }

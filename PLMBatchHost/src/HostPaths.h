@@ -16,8 +16,9 @@ bool IsWindowsForm(const std::string& iPath);
 std::string FolderOfNative(const std::string& iNativePath);
 
 // A failure of the OS layer said briefly, for a message that names the path itself: "no such folder" (the
-// text for a missing entry is the caller's), "permission denied", "not a folder", else the layer's sentence.
-std::string ReasonOf(const velos::Status& iStatus, const char* iMissing);
+// text for a missing entry is the caller's), "permission denied", "not a folder" in the language of the
+// messages, else the layer's sentence.
+std::string ReasonOf(const velos::Status& iStatus, const std::string& iMissing);
 
 // The canonical Windows form of a path written in a batch file whose folder is iBatchFolder (native).
 // False with oError when the path cannot be translated (an unmapped drive, a native name that cannot be a

@@ -1,6 +1,7 @@
 #include "HostSetup.h"
 
 #include "HostPaths.h"
+#include "HostText.h"
 #include "PLMBatchInfraServices.h"
 #include "VELCatalogs.h"
 #include "VELDocumentTypes.h"
@@ -60,7 +61,7 @@ bool SetUpHost(const BatchFile& iBatch, const HostOptions& iOptions, std::string
     if (iOptions.traceFile.empty()) {
       BatchTrace.SendToStandardError();
     } else if (!BatchTrace.SendToFile(iOptions.traceFile)) {
-      oError = iOptions.traceFile + ": cannot open the trace file";
+      oError = HostText("Setup.TraceFile", {iOptions.traceFile});
       return false;
     }
     BatchTrace.SetActive(true);
@@ -71,7 +72,7 @@ bool SetUpHost(const BatchFile& iBatch, const HostOptions& iOptions, std::string
   VELModuleLoader::LoadDirectory(home + "/../lib/plmbatch/modules", &why);
   for (const std::string& folder : iOptions.modulePaths) {
     if (VELModuleLoader::LoadDirectory(folder, &why) < 0) {
-      oError = folder + ": cannot load modules: " + why;
+      oError = HostText("Setup.Modules", {folder, why});
       return false;
     }
   }

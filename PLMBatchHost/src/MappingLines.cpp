@@ -3,28 +3,30 @@
 #include <cerrno>
 
 #include "HostPaths.h"
+#include "HostText.h"
 #include "PLMBatchMappingLine.h"
 #include "VELOS.h"
 
 namespace plmbatch {
 namespace {
 
-const char* FaultText(PLMBatchMappingLineFault iFault) {
+// The catalog key of the text that tells the fault.
+const char* FaultKey(PLMBatchMappingLineFault iFault) {
   switch (iFault) {
     case PLMBatchMappingLineFault::NoInKey:
-      return "does not begin with \"IN=\" (the keys are written in capitals)";
+      return "Mapping.NoInKey";
     case PLMBatchMappingLineFault::NoOut:
-      return "has no \" OUT=\"";
+      return "Mapping.NoOut";
     case PLMBatchMappingLineFault::NoRes:
-      return "has no \" RES=\"";
+      return "Mapping.NoRes";
     case PLMBatchMappingLineFault::OutOfOrder:
-      return "has \" RES=\" before \" OUT=\"";
+      return "Mapping.OutOfOrder";
     case PLMBatchMappingLineFault::Repeated:
-      return "has \" OUT=\" or \" RES=\" twice";
+      return "Mapping.Repeated";
     case PLMBatchMappingLineFault::EmptyOut:
-      return "has an empty OUT folder";
+      return "Mapping.EmptyOut";
     case PLMBatchMappingLineFault::EmptyRes:
-      return "has an empty RES value";
+      return "Mapping.EmptyRes";
     case PLMBatchMappingLineFault::None:
       break;
   }
@@ -61,19 +63,18 @@ bool ToProviderMappingLine(const std::string& iWritten, const std::string& iBatc
                            std::string& oError) {
   const PLMBatchMappingLineFault fault = PLMBatchCheckMappingLine(VELUnicodeString(iWritten));
   if (fault != PLMBatchMappingLineFault::None) {
-    oError = "the mapping line \"" + iWritten + "\" " + FaultText(fault) +
-             ": write it as IN=<folder> OUT=<folder> RES=<value>";
+    oError = HostText("Mapping.Bad", {iWritten, HostText(FaultKey(fault))});
     return false;
   }
   std::string in, out, res, why;
   SplitLine(iWritten, in, out, res);
   oLine.in = in;  // an empty IN stays empty
   if (!in.empty() && !ToProviderPath(in, iBatchFolder, oLine.in, why)) {
-    oError = "the IN folder \"" + in + "\" cannot be used: " + why;
+    oError = HostText("Mapping.InUnusable", {in, why});
     return false;
   }
   if (!ToProviderPath(out, iBatchFolder, oLine.out, why)) {
-    oError = "the OUT folder \"" + out + "\" cannot be used: " + why;
+    oError = HostText("Mapping.OutUnusable", {out, why});
     return false;
   }
   oLine.line =
@@ -87,7 +88,7 @@ bool ExpandMappingTree(const MappingTreeEntry& iTree, const std::string& iBatchF
   std::string in, out, why;
   if (!ToProviderPath(iTree.in, iBatchFolder, in, why) ||
       !ToProviderPath(iTree.out, iBatchFolder, out, why)) {
-    oError = "a <MappingTree> folder cannot be used: " + why;
+    oError = HostText("Mapping.TreeUnusable", {why});
     return false;
   }
   velos::EntryInfo info;
@@ -95,7 +96,7 @@ bool ExpandMappingTree(const MappingTreeEntry& iTree, const std::string& iBatchF
   if (status.ok() && info.kind != velos::EntryKind::Directory)
     status = {info.kind == velos::EntryKind::None ? ENOENT : ENOTDIR, ""};
   if (!status.ok()) {
-    oError = "cannot list the folder " + iTree.in + ": " + ReasonOf(status, "no such folder");
+    oError = HostText("List.CannotList", {iTree.in, ReasonOf(status, HostText("Why.NoSuchFolder"))});
     return false;
   }
   AddTree(in, out, iTree.res, oLines);

@@ -1,5 +1,6 @@
 #include "Providers.h"
 
+#include "HostText.h"
 #include "VELDictionary.h"
 
 namespace plmbatch {
@@ -18,8 +19,8 @@ bool CreateProvider(const std::string& iName, ProviderHandle& oProvider, std::st
     }
     known += (known.empty() ? "" : ", ") + name;
   }
-  oError = "no provider named \"" + iName + "\" among the loaded modules" +
-           (known.empty() ? std::string(" (none is loaded)") : " (loaded: " + known + ")");
+  oError = known.empty() ? HostText("Check.NoProviderLoaded", {iName})
+                         : HostText("Check.NoProvider", {iName, known});
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "HostText.h"
 #include "PLMBatchInfraServices.h"
 #include "Suggestion.h"
 #include "VELUnicodeString.h"
@@ -77,34 +78,35 @@ std::string UndefinedVariable(const std::string& iValue) {
   return "";
 }
 
-std::string Quoted(const std::string& iText) {
-  return "\"" + iText + "\"";
+// The words as a list of choices: "a", "b" or "c".
+std::string Choices(const std::vector<const char*>& iWords) {
+  std::string list;
+  for (std::size_t i = 0; i < iWords.size(); ++i) {
+    const std::string word = HostText("Check.Word", {iWords[i]});
+    list = i == 0 ? word : i + 1 == iWords.size() ? HostText("Check.Or", {list, word}) : list + ", " + word;
+  }
+  return list;
 }
 
-// What is wrong with the value as the rule reads it, or "".
-std::string ValueProblem(const TagRule& iRule, const std::string& iValue) {
+// What is wrong with the value of the tag iName as the rule reads it, or "".
+std::string ValueProblem(const TagRule& iRule, const std::string& iName, const std::string& iValue) {
   switch (iRule.reading) {
     case Reading::Any:
       return "";
-    case Reading::Exact: {
-      std::string words;
-      for (std::size_t i = 0; i < iRule.words.size(); ++i) {
-        if (iValue == iRule.words[i]) return "";
-        words += (i == 0 ? "" : i + 1 == iRule.words.size() ? " or " : ", ") + Quoted(iRule.words[i]);
-      }
-      return "takes " + words + ", written exactly so, not " + Quoted(iValue);
-    }
+    case Reading::Exact:
+      if (std::find(iRule.words.begin(), iRule.words.end(), iValue) != iRule.words.end()) return "";
+      return HostText("Check.ExactWords", {iName, Choices(iRule.words), iValue});
     case Reading::YesOrNo: {
       const std::string upper = Upper(iValue);
       if (upper == "YES" || upper == "Y" || upper == "NO" || upper == "N") return "";
-      return "takes \"yes\" or \"no\" (\"y\", \"n\", in any letter case), not " + Quoted(iValue);
+      return HostText("Check.YesOrNo", {iName, iValue});
     }
     case Reading::Integer: {
       const bool digits =
           !iValue.empty() && iValue.size() < 10 &&
           std::all_of(iValue.begin(), iValue.end(), [](unsigned char c) { return std::isdigit(c); });
       if (digits && std::stoi(iValue) >= 1) return "";
-      return "takes a whole number (a column, from 1), not " + Quoted(iValue);
+      return HostText("Check.Integer", {iName, iValue});
     }
   }
   return "";
@@ -125,9 +127,9 @@ void CheckTags(const ProviderSide& iSide, const std::vector<std::string>& iListe
     if (file && iOwner == 1 && Upper(name) == kReplaceAlias) name = "File_replace";
     if (std::find(known.begin(), known.end(), name) == known.end()) {
       const std::string nearest = ClosestName(name, known);
-      oProblems.emplace_back(tag.line,
-                             "unknown tag " + Quoted(name) + " for the " + iSide.provider + " provider" +
-                                 (nearest.empty() ? "" : "; did you mean " + Quoted(nearest) + "?"));
+      oProblems.emplace_back(
+          tag.line, nearest.empty() ? HostText("Check.UnknownTag", {name, iSide.provider})
+                                    : HostText("Check.UnknownTagGuess", {name, iSide.provider, nearest}));
       continue;
     }
     if (!file || tag.values.empty()) continue;
@@ -138,16 +140,15 @@ void CheckTags(const ProviderSide& iSide, const std::vector<std::string>& iListe
     std::string value = tag.values[0];
     if (rule.substituted) {
       if (const std::string undefined = UndefinedVariable(value); !undefined.empty()) {
-        oProblems.emplace_back(tag.line, "the variable " + undefined + " in the tag " + Quoted(name) +
-                                             " is not defined (by a <Variable> or --var)");
+        oProblems.emplace_back(tag.line, HostText("Check.UndefinedVariable", {undefined, name}));
         continue;
       }
       VELUnicodeString substituted(value);
       PLMBatchInfraServices::ConvertVariablefromString(substituted);
       value = substituted.ToUtf8();
     }
-    if (const std::string problem = ValueProblem(rule, value); !problem.empty())
-      oProblems.emplace_back(tag.line, "the tag " + Quoted(name) + " " + problem);
+    if (const std::string problem = ValueProblem(rule, name, value); !problem.empty())
+      oProblems.emplace_back(tag.line, problem);
   }
 }
 
