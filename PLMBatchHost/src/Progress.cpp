@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "HostText.h"
+
 namespace plmbatch {
 
 ProgressLine::ProgressLine(std::ostream& iOut, bool iEnabled) : _out(iOut), _enabled(iEnabled) {}
@@ -18,9 +20,11 @@ void ProgressLine::Update(int iDone, int iTotal, const std::string& iCurrent) {
   const double seconds = std::chrono::duration<double>(now - _start).count();
   const double rate = seconds > 0 ? iDone / seconds : 0.0;
   const int left = rate > 0 ? static_cast<int>((iTotal - iDone) / rate) : 0;
-  char head[96];
-  std::snprintf(head, sizeof head, "[%d/%d] %.1f docs/s, %d:%02d left  ", iDone, iTotal, rate, left / 60,
-                left % 60);
+  char rateText[32], leftText[32];
+  std::snprintf(rateText, sizeof rateText, "%.1f", rate);
+  std::snprintf(leftText, sizeof leftText, "%d:%02d", left / 60, left % 60);
+  const std::string head =
+      HostText("Progress", {std::to_string(iDone), std::to_string(iTotal), rateText, leftText}) + "  ";
   std::string current = iCurrent.size() > 60 ? "..." + iCurrent.substr(iCurrent.size() - 57) : iCurrent;
   _out << "\r\033[K" << head << current << std::flush;
   _drawn = true;

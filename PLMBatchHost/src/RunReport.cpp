@@ -139,7 +139,7 @@ std::string SummaryLine(const RunResult& iResult) {
 
 void PrintTags(const std::vector<std::pair<std::string, TagReport>>& iSides, std::ostream& oOut) {
   for (const auto& [role, report] : iSides) {
-    oOut << role << " provider \"" << report.provider << "\":\n";
+    oOut << HostText(role == "input" ? "Tags.Input" : "Tags.Output", {report.provider}) << "\n";
     for (const auto& [name, values] : report.tags) {
       bool valuated = false;
       for (const std::string& v : report.valuated) valuated = valuated || v == name;
@@ -148,7 +148,7 @@ void PrintTags(const std::vector<std::pair<std::string, TagReport>>& iSides, std
       oOut << "\n";
     }
   }
-  oOut << "(* carries a value)\n";
+  oOut << HostText("Tags.Legend") << "\n";
 }
 
 nlohmann::ordered_json AdmissionToJson(const RunResult& iResult) {

@@ -95,6 +95,48 @@ TEST_F(EndToEnd, EveryBadBatchStopsBeforeAnythingIsWrittenAndSaysWhereAndWhy) {
   }
 }
 
+// The checks of the batch and the refusals of candidates speak the language of the messages, with the
+// file and line said as in English.
+TEST_F(EndToEnd, TheChecksAndTheRefusalsOfABatchSpeakFrench) {
+  const char* documents = R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>)";
+#if !defined(_WIN32)
+  fs::create_directory_symlink("parts", Native("vault/src/again"));
+#endif
+  struct Case {
+    std::string input, output;
+    int exitCode;
+    std::string said;  // on standard error
+  };
+  const Case cases[] = {
+    {documents, "<Output provider=\"File\">\n<Tag name=\"SaveBackupData\"><Value>Yes</Value></Tag></Output>",
+     2,
+     "batch.xml:7: balise « SaveBackupData » inconnue du fournisseur File ; vouliez-vous dire "
+     "« SaveBackUpData » ?\n"},
+    {documents, "<Output provider=\"File\">\n<Tag name=\"Rename_scope\"><Value>Always</Value></Tag></Output>",
+     2,
+     "batch.xml:7: la balise « Rename_scope » prend « Yes », « ifExist » ou « No », écrits exactement ainsi, "
+     "pas « Always »\n"},
+    {documents,
+     "<Output provider=\"File\">\n<Tag "
+     "name=\"Directory_mapping\"><Value>IN=C:\\src\\parts</Value></Tag></Output>",
+     2, Localised("batch.xml:7: la ligne de correspondance « IN=C:\\src\\parts » n'a pas de « OUT= »")},
+    {R"(<Input provider="File"><Folder>vault_typo</Folder></Input>)", "", 2,
+     "batch.xml:5: impossible de lister le dossier vault_typo : dossier introuvable\n"},
+    {R"(<Input provider="File"><Document>&xxe;</Document></Input>)", "", 2,
+     "batch.xml:5: la référence « &xxe; » n'est pas permise"},
+#if !defined(_WIN32)
+    {R"(<Input provider="File"><Folder recursive="yes">C:\src</Folder></Input>)", "", 1,
+     "refusé       " + Native("vault/src/again") + ": un lien vers un dossier, non suivi\n"},
+#endif
+  };
+  for (const Case& c : cases) {
+    WriteBatch(c.input, c.output);
+    Outcome o = Run(RunBatch() + " --lang fr", false);
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.said << "\n" << o.err;
+    EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+  }
+}
+
 // On Windows the drive letters are the system's own: D: alone would be the real drive's root.
 #if !defined(_WIN32)
 TEST_F(EndToEnd, AMappingLineWithAMissingInFolderIsAWarningAndADriveRootAWindowsPath) {
