@@ -23,6 +23,7 @@ if ! $example_only; then
     rsync
     clang-16 libclang-rt-16-dev  # the libFuzzer harnesses (the fuzz preset, scripts/fuzz.sh)
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64  # the Windows build and its tests
+    slurm-wlm munge python3  # the shards of a batch as a Slurm array job (scripts/test-slurm.sh)
   )
 fi
 packages+=("$@")

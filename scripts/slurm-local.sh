@@ -12,9 +12,19 @@ conf=$dir/slurm.conf
 
 stop() {
   if [ -f "$conf" ]; then SLURM_CONF=$conf scontrol shutdown >/dev/null 2>&1 || true; fi
+  local pids=() pidfile pid
   for pidfile in "$dir/run/slurmd.pid" "$dir/run/slurmctld.pid" "$dir/munge/munged.pid"; do
-    if [ -f "$pidfile" ]; then kill "$(cat "$pidfile")" 2>/dev/null || true; fi
+    if [ -f "$pidfile" ]; then pids+=("$(cat "$pidfile")"); fi
   done
+  # Every daemon of this folder, by its configuration (slurmctld's script helper has no pid file).
+  for pid in $(pgrep -f -- "$dir/" || true); do pids+=("$pid"); done
+  ((${#pids[@]})) || return 0
+  kill "${pids[@]}" 2>/dev/null || true
+  for _ in $(seq 1 20); do
+    kill -0 "${pids[@]}" 2>/dev/null || return 0
+    sleep 0.25
+  done
+  kill -9 "${pids[@]}" 2>/dev/null || true
 }
 
 case $command in
@@ -81,7 +91,7 @@ trap 'stop' ERR
 munged --force --key-file="$key" --socket="$dir/munge/munge.socket" --pid-file="$dir/munge/munged.pid" \
   --log-file="$dir/munge/munged.log" --seed-file="$dir/munge/seed"
 slurmctld -f "$conf"
-slurmd -f "$conf"
+slurmd -f "$conf" -N localhost
 export SLURM_CONF=$conf
 for _ in $(seq 1 60); do
   state=$(sinfo -h -n localhost -o %t 2>/dev/null || true)

@@ -15,6 +15,10 @@ for preset in default asan; do
   ctest --preset "$preset" -j "$jobs"
 done
 
+# The shards of a batch as an array job of a one-node Slurm cluster on this machine, against one process.
+echo "==== slurm: shards as an array job"
+scripts/test-slurm.sh build/default
+
 # The libFuzzer harnesses, briefly (scripts/fuzz.sh SECONDS runs them longer).
 echo "==== fuzz: each harness for 10 s"
 scripts/fuzz.sh 10
