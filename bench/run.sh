@@ -46,7 +46,7 @@ source bench/lib/trees.sh
 source bench/lib/measure.sh
 
 # ---- Build -------------------------------------------------------------------------------------------
-scripts/install-deps.sh time valgrind
+scripts/install-deps.sh time valgrind rclone
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
 # A build of its own (optimised, with debug information for the profiles, no tests), so that a build of the
@@ -138,32 +138,56 @@ run_scenario() {
 
 pb="$plmbatch run"
 pbflags="--quiet --no-progress"
+# What a person gets from cp and many cores by hand: one cp -r per folder of the tree, 8 at a time.
+xargs_floor=$work/xargs-cp.sh
+cat >"$xargs_floor" <<'XARGS'
+#!/usr/bin/env bash
+# xargs-cp.sh SRC DST: each folder of SRC copied by a cp -r of its own into DST, 8 at a time.
+mkdir -p "$2" && find "$1" -mindepth 1 -maxdepth 1 -print0 | xargs -0 -P8 -I{} cp -r {} "$2/"
+XARGS
+chmod +x "$xargs_floor"
+jobs_entries=()
+for n in 1 2 4 8 15; do
+  jobs_entries+=("plmbatch --jobs $n|prepare_plmbatch A|$pb $batches/A.xml $pbflags --jobs $n")
+done
 run_scenario A A 20000 \
-  "plmbatch|prepare_plmbatch A|$pb $batches/A.xml $pbflags" \
+  "${jobs_entries[@]}" \
   "cp -r||cp -r $src/A $out/" \
   "cp -r --reflink=auto||cp -r --reflink=auto $src/A $out/" \
   "rsync -a||rsync -a $src/A $out/" \
+  "rclone copy --transfers 8||rclone copy --transfers 8 --config /dev/null $src/A $out/A" \
+  "xargs -P8 cp -r (floor)||$xargs_floor $src/A $out/A" \
   "atomic copy (floor)||$floor $src/A $out/"
 keep_targets=0
 run_scenario B B 10 \
-  "plmbatch|prepare_plmbatch B|$pb $batches/B.xml $pbflags" \
+  "plmbatch --jobs 1|prepare_plmbatch B|$pb $batches/B.xml $pbflags --jobs 1" \
+  "plmbatch --jobs 8|prepare_plmbatch B|$pb $batches/B.xml $pbflags --jobs 8" \
   "cp -r||cp -r $src/B $out/" \
   "cp -r --reflink=auto||cp -r --reflink=auto $src/B $out/" \
   "rsync -a||rsync -a $src/B $out/" \
   "atomic copy (floor)||$floor $src/B $out/"
 keep_targets=1
 run_scenario "A, targets present, back-ups" A 40000 \
-  "plmbatch|$present|$pb $batches/A-backup.xml $pbflags" \
+  "plmbatch --jobs 1|$present|$pb $batches/A-backup.xml $pbflags --jobs 1" \
+  "plmbatch --jobs 8|$present|$pb $batches/A-backup.xml $pbflags --jobs 8" \
   "cp -r --backup=numbered|$present|cp -r --backup=numbered $src/A $out/" \
   "rsync -a --backup|$present|rsync -a --backup $src/A $out/"
 run_scenario "A, durable" A 20000 \
-  "plmbatch --durable|prepare_plmbatch A|$pb $batches/A.xml $pbflags --durable" \
+  "plmbatch --durable --jobs 1|prepare_plmbatch A|$pb $batches/A.xml $pbflags --durable --jobs 1" \
+  "plmbatch --durable --jobs 8|prepare_plmbatch A|$pb $batches/A.xml $pbflags --durable --jobs 8" \
   "rsync -a --fsync||rsync -a --fsync $src/A $out/"
 for n in "${c_sizes[@]}"; do
   run_scenario "C $n" "C$n" "$n" \
-    "plmbatch|prepare_plmbatch C$n|$pb $batches/C$n.xml $pbflags" \
+    "plmbatch|prepare_plmbatch C$n|$pb $batches/C$n.xml $pbflags --jobs 1" \
     "cp -r||cp -r $src/C$n $out/"
 done
+
+# The memory of all processes of a run with 8 workers at once (sampled, untimed): the sum of their resident
+# sizes, at its largest.
+reset_target
+prepare_plmbatch A
+total_rss=$(sample_total_rss "$pb $batches/A.xml $pbflags --jobs 8")
+echo "memory of all processes, --jobs 8, tree A: $total_rss KiB"
 
 # ---- Micro-benchmarks and instruction count ------------------------------------------------------------------
 micro_csv=$work/micro.csv
@@ -179,5 +203,5 @@ if ((callgrind)) && command -v valgrind >/dev/null; then
 fi
 
 # ---- Report ----------------------------------------------------------------------------------------------------
-bench/lib/report.sh "$samples" "$micro_csv" "$instructions" "$work" "${c_sizes[*]}" >bench/RESULTS.md
+bench/lib/report.sh "$samples" "$micro_csv" "$instructions" "$work" "${c_sizes[*]}" "$total_rss" >bench/RESULTS.md
 cat bench/RESULTS.md

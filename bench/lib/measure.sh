@@ -28,7 +28,7 @@ callgrind_count() {
   make_tree "$dir/src/A" 20 100 4096
   write_batch "$dir/batch.xml" "$dir/src" A "$dir/out" No
   valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.out" \
-    "$plmbatch" run "$dir/batch.xml" --quiet --no-progress >"$dir/run.out" 2>"$dir/valgrind.out" || {
+    "$plmbatch" run "$dir/batch.xml" --quiet --no-progress --jobs 1 >"$dir/run.out" 2>"$dir/valgrind.out" || {
     cat "$dir/run.out" "$dir/valgrind.out" >&2
     exit 1
   }
@@ -47,4 +47,26 @@ callgrind_count() {
   else
     echo "$total"
   fi
+}
+
+# sample_total_rss COMMAND: runs COMMAND (split at blanks) once, sampling every 10 ms the resident size of it
+# and of every process below it; prints the largest sum seen, in KiB.
+sample_total_rss() {
+  local -a argv
+  read -ra argv <<<"$1"
+  "${argv[@]}" >/dev/null 2>&1 &
+  local root=$! largest=0
+  while kill -0 "$root" 2>/dev/null; do
+    local total
+    total=$(ps -e -o pid=,ppid=,rss= | awk -v root="$root" '
+      { parent[$1] = $2; rss[$1] = $3 }
+      END {
+        for (p in rss) { q = p; while (q != "" && q != root && q != 1 && q != 0) q = parent[q]; if (q == root) sum += rss[p] }
+        print sum + 0
+      }')
+    ((total > largest)) && largest=$total
+    sleep 0.01
+  done
+  wait "$root" || true
+  echo "$largest"
 }

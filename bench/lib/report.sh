@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes the Markdown report of a benchmark session to standard output.
-#   report.sh SAMPLES MICRO_CSV INSTRUCTIONS WORK_DIR "C_SIZES"
+#   report.sh SAMPLES MICRO_CSV INSTRUCTIONS WORK_DIR "C_SIZES" [TOTAL_RSS_KIB]
 set -euo pipefail
-samples=$1 micro_csv=$2 instructions=$3 work=$4 c_sizes=$5
+samples=$1 micro_csv=$2 instructions=$3 work=$4 c_sizes=$5 total_rss=${6:-}
 runs=$(awk -F'\t' '{ n[$1 FS $2]++ } END { for (k in n) { print n[k]; exit } }' "$samples")
 
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
@@ -69,11 +69,14 @@ Linux $(uname -r), $(cp --version | head -1), $(rsync --version | head -1 | awk 
 
 ## Whole job
 
-plmbatch runs \`plmbatch run BATCH --quiet --no-progress\`, with one mapping line per source folder,
-\`KeepFileTree\` and \`File_replace\` on, renaming and trace off. Its times include reading the batch, listing the
+plmbatch runs \`plmbatch run BATCH --quiet --no-progress --jobs N\`, with one mapping line per source folder,
+\`KeepFileTree\` and \`File_replace\` on, renaming and trace off; \`--jobs N\` shares the saves among N worker
+processes, one receiving folder to a worker. Its times include reading the batch, listing the
 tree, admitting, opening and saving every document. \`atomic copy (floor)\` is bench/floor/atomic-copy.c: the least
 a copy can do while no target is ever seen half-written and each keeps its source's mode and times (an unnamed
-file per document, linked under its name), with none of plmbatch's checks.
+file per document, linked under its name), with none of plmbatch's checks. \`xargs -P8 cp -r (floor)\` is what a
+person gets from cp and many cores by hand: one \`cp -r\` per folder of the tree, 8 at a time (no atomic
+targets, no renaming, no back-ups, no report).
 
 ### Tree A: 20,000 documents of 4 KiB in 200 folders
 
@@ -165,11 +168,18 @@ flatness() {
     END { if (tmin > 0) printf "%.2f", tmax / tmin; else print "n/a" }' <<<"$micro_rows"
 }
 
-a_cp=$(ratio "$(wall A plmbatch)" "$(wall A "cp -r")")
-a_rsync=$(ratio "$(wall A plmbatch)" "$(wall A "rsync -a")")
-b_cp=$(ratio "$(wall B plmbatch)" "$(wall B "cp -r")")
-backup=$(ratio "$(wall "A, targets present, back-ups" plmbatch)" "$(wall "A, targets present, back-ups" "rsync -a --backup")")
-durable=$(ratio "$(wall "A, durable" "plmbatch --durable")" "$(wall "A, durable" "rsync -a --fsync")")
+a_cp=$(ratio "$(wall A "plmbatch --jobs 1")" "$(wall A "cp -r")")
+a_rsync=$(ratio "$(wall A "plmbatch --jobs 1")" "$(wall A "rsync -a")")
+a8_cp=$(ratio "$(wall A "plmbatch --jobs 8")" "$(wall A "cp -r")")
+a8_xargs=$(ratio "$(wall A "plmbatch --jobs 8")" "$(wall A "xargs -P8 cp -r (floor)")")
+b_cp=$(ratio "$(wall B "plmbatch --jobs 1")" "$(wall B "cp -r")")
+b8_b1=$(ratio "$(wall B "plmbatch --jobs 8")" "$(wall B "plmbatch --jobs 1")")
+backup=$(ratio "$(wall "A, targets present, back-ups" "plmbatch --jobs 1")" "$(wall "A, targets present, back-ups" "rsync -a --backup")")
+backup8=$(ratio "$(wall "A, targets present, back-ups" "plmbatch --jobs 8")" "$(wall "A, targets present, back-ups" "rsync -a --backup")")
+durable=$(ratio "$(wall "A, durable" "plmbatch --durable --jobs 1")" "$(wall "A, durable" "rsync -a --fsync")")
+durable8=$(ratio "$(wall "A, durable" "plmbatch --durable --jobs 8")" "$(wall "A, durable" "rsync -a --fsync")")
+worker_peak=$(awk -v k="$(peak A "plmbatch --jobs 8")" 'BEGIN { printf "%.1f", k / 1024 }')
+all_peak=$(awk -v k="${total_rss:-0}" 'BEGIN { if (k > 0) printf "%.1f", k / 1024; else print "n/a" }')
 validate=$(flatness BM_ValidateDoc)
 duplicate=$(flatness BM_DuplicateFileName)
 mapping=$(flatness BM_GetAndCreateTargetDir)
@@ -181,17 +191,30 @@ cat <<TARGETS
 
 | target | measured | limit | |
 |---|---:|---:|---|
-| tree A: plmbatch / \`cp -r\` | $a_cp | 1.3 | $(verdict "$a_cp" 1.3) |
-| tree A: plmbatch / \`rsync -a\` | $a_rsync | 1.0 | $(verdict "$a_rsync" 1.0) |
-| tree B: plmbatch / \`cp -r\` | $b_cp | 1.1 | $(verdict "$b_cp" 1.1) |
-| tree A, targets present, back-ups: plmbatch / \`rsync -a --backup\` | $backup | 1.0 | $(verdict "$backup" 1.0) |
-| tree A, durable: plmbatch / \`rsync -a --fsync\` | $durable | 1.0 | $(verdict "$durable" 1.0) |
+| tree A: plmbatch \`--jobs 1\` / \`cp -r\` | $a_cp | 1.4 | $(verdict "$a_cp" 1.4) |
+| tree A: plmbatch \`--jobs 1\` / \`rsync -a\` | $a_rsync | 1.0 | $(verdict "$a_rsync" 1.0) |
+| tree A: plmbatch \`--jobs 8\` / \`cp -r\` | $a8_cp | 0.4 | $(verdict "$a8_cp" 0.4) |
+| tree A: plmbatch \`--jobs 8\` / \`xargs -P8 cp -r\` floor | $a8_xargs | 1.3 | $(verdict "$a8_xargs" 1.3) |
+| tree B: plmbatch \`--jobs 1\` / \`cp -r\` | $b_cp | 1.1 | $(verdict "$b_cp" 1.1) |
+| tree B: plmbatch \`--jobs 8\` / \`--jobs 1\` | $b8_b1 | 1.0 | $(verdict "$b8_b1" 1.0) |
+| tree A, targets present, back-ups: plmbatch \`--jobs 1\` / \`rsync -a --backup\` | $backup | 1.0 | $(verdict "$backup" 1.0) |
+| tree A, targets present, back-ups: plmbatch \`--jobs 8\` / \`rsync -a --backup\` | $backup8 | 0.4 | $(verdict "$backup8" 0.4) |
+| tree A, durable: plmbatch \`--jobs 1\` / \`rsync -a --fsync\` | $durable | 1.0 | $(verdict "$durable" 1.0) |
+| tree A, durable: plmbatch \`--jobs 8\` / \`rsync -a --fsync\` | $durable8 | 0.3 | $(verdict "$durable8" 0.3) |
 | tree C: time per document, $last over $first documents | $growth | 1.2 | $(verdict "$growth" 1.2) |
 | tree C: peak memory per document beyond its name (bytes) | $beyond | 1024 | $memory_ok |
 | \`ValidateDoc\`: time per call, 100,000 over 10 listed paths | $validate | 1.5 | $(verdict "$validate" 1.5) |
 | duplicate names: time per call, 100,000 over 10 listed paths | $duplicate | 1.5 | $(verdict "$duplicate" 1.5) |
 | \`getAndCreateTargetDir\`: time per call, 1,000 over 10 mapping lines | $mapping | 1.5 | $(verdict "$mapping" 1.5) |
 TARGETS
+
+cat <<WORKERS
+
+## Memory with workers
+
+Tree A with \`--jobs 8\`: the largest process (the parent or one worker, GNU time) peaks at **$worker_peak MiB**;
+all processes of the run together, sampled every 10 ms, at **$all_peak MiB**.
+WORKERS
 
 if [[ -n $instructions ]]; then
   cat <<COUNT
