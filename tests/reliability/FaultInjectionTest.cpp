@@ -61,6 +61,10 @@ const Sweep kSweeps[] = {
     {"SyncNamedTemporaries", Op::Sync, EIO, true, false, true},
     {"RenameNamedTemporaries", Op::Rename, EIO, false, false, true},
     {"LinkNamedTemporaries", Op::Link, EIO, false, false, true},
+    {"SetMode", Op::SetMode, EPERM},
+    {"SetTimes", Op::SetTimes, EPERM},
+    {"Close", Op::Close, EIO},
+    {"LockNamedTemporaries", Op::Lock, EMFILE, false, false, true},
 };
 
 void PrintTo(const Sweep& iSweep, std::ostream* oOut) {

@@ -277,24 +277,35 @@ class VEL_OS_EXPORT WorkerGroup {
 // errno, or answers an access check with "denied", so that tests reach failures the real system will not
 // give on demand. Every counter is per process.
 namespace testing {
-// TempFile: the creation of an unnamed temporary file (POSIX); failing it with EOPNOTSUPP makes the copy use
-// a named temporary file, as on a file system without unnamed files. LinkByDescriptor: the naming of an
-// unnamed file by its descriptor (POSIX); failing it with ENOENT makes the copy name the file through /proc,
-// as where the kernel refuses the first way. Link fails either way.
+// Every call that the back-ends make to the file system is of one kind. TempFile: the creation of an unnamed
+// temporary file (Linux); failing it with EOPNOTSUPP makes the copy use a named temporary file, as on a file
+// system without unnamed files. LinkByDescriptor: the naming of an unnamed file by its descriptor (Linux);
+// failing it with ENOENT makes the copy name the file through /proc, as where the kernel refuses the first
+// way. Link fails either way. Seek, Truncate, Lock and Close are POSIX calls with no counterpart in the Win32
+// back-end, which sets a file's size, holds a temporary file and closes a handle in other ways.
 enum class Op {
-  Open,
-  Read,
-  Write,
-  CopyRange,
-  Sync,
-  Rename,
-  MakeDir,
-  Link,
-  Stat,
-  AccessRead,
-  AccessWrite,
-  TempFile,
-  LinkByDescriptor
+  Open,              // open, openat; CreateFileW
+  Read,              // read; ReadFile
+  Write,             // write; WriteFile
+  CopyRange,         // copy_file_range, the FICLONE reflink
+  Sync,              // fsync, of files and folders; FlushFileBuffers
+  Rename,            // rename, renameat2; MoveFileExW
+  MakeDir,           // mkdir; CreateDirectoryW
+  Link,              // linkat
+  Stat,              // stat, lstat, fstat, fstatat; GetFileInformationByHandle
+  AccessRead,        // faccessat(R_OK); an open for reading
+  AccessWrite,       // faccessat(W_OK); an open for writing
+  TempFile,          // open(O_TMPFILE)
+  LinkByDescriptor,  // linkat(AT_EMPTY_PATH)
+  Unlink,            // unlink, unlinkat; DeleteFileW
+  SetMode,           // fchmod; SetFileAttributesW
+  SetTimes,          // futimens; SetFileInformationByHandle
+  ListDir,           // opendir, fdopendir and the open of the folder; FindFirstFileExW
+  ReadDir,           // readdir; FindNextFileW
+  Seek,              // lseek (POSIX)
+  Truncate,          // ftruncate (POSIX)
+  Lock,              // fcntl's open-file-description locks (Linux)
+  Close              // close, when its result is asked for (POSIX)
 };
 // Fail the `nth` (1-based) call of `op` from now on with `error`; `nth` 0 clears the fault for `op`.
 // With `sticky`, every call from the nth on fails.

@@ -11,7 +11,7 @@
 #include "VELOSCopyNames.h"
 #include "VELOSDryRunPlan.h"
 #include "VELOSStatusText.h"
-#include "VELOSSyscalls.h"
+#include "VELOSSyscallsLinux.h"
 #include "VELOSTemporaries.h"
 #include "VELOSTemporaryLockLinux.h"
 #include "VELOSUniqueFd.h"
@@ -74,7 +74,7 @@ Status CopySegment(int srcFd, int dstFd, off_t from, off_t to, std::string_view 
   if (in == to) return Status::Ok();
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferSize]);
   if (!buffer) return Failure(ENOMEM, target, "no memory for the copy buffer");
-  if (::lseek(srcFd, in, SEEK_SET) != in || ::lseek(dstFd, out, SEEK_SET) != out) {
+  if (sys::Seek(srcFd, in, SEEK_SET) != in || sys::Seek(dstFd, out, SEEK_SET) != out) {
     return ErrnoFailure(errno, target, "cannot copy the content");
   }
   while (in < to) {
@@ -95,7 +95,7 @@ Status CopyData(int srcFd, int dstFd, off_t size, std::string_view source, std::
                 bool& handled) {
   handled = true;
   for (off_t offset = 0; offset < size;) {
-    const off_t data = ::lseek(srcFd, offset, SEEK_DATA);
+    const off_t data = sys::Seek(srcFd, offset, SEEK_DATA);
     if (data < 0 && errno == ENXIO) break;  // only a hole from here on
     if (data < 0 && offset == 0) {
       handled = false;
@@ -103,14 +103,14 @@ Status CopyData(int srcFd, int dstFd, off_t size, std::string_view source, std::
     }
     if (data < 0) return ErrnoFailure(errno, source, "cannot read the file to copy");
     if (data >= size) break;
-    const off_t hole = ::lseek(srcFd, data, SEEK_HOLE);
+    const off_t hole = sys::Seek(srcFd, data, SEEK_HOLE);
     if (hole < 0) return ErrnoFailure(errno, source, "cannot read the file to copy");
     const off_t end = std::min(hole, size);
     Status status = CopySegment(srcFd, dstFd, data, end, source, target);
     if (!status.ok()) return status;
     offset = end;
   }
-  if (::ftruncate(dstFd, size) != 0) {
+  if (sys::Truncate(dstFd, size) != 0) {
     return ErrnoFailure(errno, target, "cannot give the copy the size of the source");
   }
   return Status::Ok();
@@ -181,7 +181,7 @@ class PendingCopy {
   PendingCopy(const PendingCopy&) = delete;
   PendingCopy& operator=(const PendingCopy&) = delete;
   ~PendingCopy() {
-    if (!path_.empty()) ::unlink(path_.c_str());
+    if (!path_.empty()) sys::Unlink(path_.c_str());
   }
 
   // Creates it in the native directory dir: an unnamed file when `unnamed` and the file system has them.
@@ -203,7 +203,7 @@ class PendingCopy {
   // Closes the file (answering close()'s result); a named one stays locked by this run until it is gone.
   int Close() {
     if (named() && !lock_.valid()) {
-      lock_ = UniqueFd(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+      lock_ = UniqueFd(sys::DuplicateForLock(fd_.get()));
       if (!lock_.valid()) return -1;
     }
     return fd_.Close();
@@ -226,7 +226,7 @@ class PendingCopy {
   void Placed() { path_.clear(); }
   // After a link of the named file under the target's name, its temporary name goes.
   void DropName() {
-    ::unlink(path_.c_str());
+    sys::Unlink(path_.c_str());
     path_.clear();
   }
 
@@ -240,9 +240,9 @@ class PendingCopy {
       if (errno != EAGAIN && errno != EACCES) return true;
     } else {
       struct stat st {};
-      if (::fstat(fd_.get(), &st) != 0) {
+      if (sys::StatFd(fd_.get(), &st) != 0) {
         const int error = errno;
-        ::unlink(path.c_str());
+        sys::Unlink(path.c_str());
         errno = error;
         return false;
       }
@@ -419,13 +419,13 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
         // No exchange here: the copy is renamed over the target, which keeps its back-up name.
         const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/false, job.target);
         if (!status.ok()) {
-          ::unlink(path.c_str());  // the target kept its file: no second name
+          sys::Unlink(path.c_str());  // the target kept its file: no second name
           return status;
         }
         *job.keptAs = std::move(name);
         return status;
       }
-      ::unlink(path.c_str());
+      sys::Unlink(path.c_str());
       if (error == ENOENT) continue;  // the target went in the meantime
       return ErrnoFailure(error, job.target, "cannot put the copy in place");
     }
@@ -439,7 +439,7 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
     if (!same) {
       std::string newcomerName, newcomerPath;
       if (LinkToFreeBackUpName(temp.path(), job, newcomerName, newcomerPath)) {
-        ::unlink(temp.path().c_str());
+        sys::Unlink(temp.path().c_str());
       } else {
         // Kept where it is, under the temporary name, which the message gives.
         const std::string left = Shown(job.dstDir, temp.path().substr(temp.path().find_last_of('/') + 1));
@@ -448,7 +448,7 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
                        "was replaced by the copy; the file found there is left as " + left);
       }
     } else {
-      ::unlink(temp.path().c_str());
+      sys::Unlink(temp.path().c_str());
     }
     temp.Placed();
     *job.keptAs = std::move(name);
@@ -497,11 +497,11 @@ Status WriteAndPlace(CopyJob& job, bool unnamed, bool& retry, bool& changed) {
   if (tempStat.st_size != job.srcStat.st_size) {
     return Failure(EIO, job.target, "the copy does not have the size of the source (did the source change?)");
   }
-  if (::fchmod(temp.fd(), job.srcStat.st_mode & 0777) != 0) {
+  if (sys::SetMode(temp.fd(), job.srcStat.st_mode & 0777) != 0) {
     return ErrnoFailure(errno, job.target, "cannot give the copy the permissions of the source");
   }
   const timespec times[2] = {job.srcStat.st_atim, job.srcStat.st_mtim};
-  if (::futimens(temp.fd(), times) != 0) {
+  if (sys::SetTimes(temp.fd(), times) != 0) {
     return ErrnoFailure(errno, job.target, "cannot give the copy the modification time of the source");
   }
   if (job.options.durable && sys::Sync(temp.fd()) != 0) {
@@ -600,12 +600,12 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
     status = WriteAndPlace(job, unnamed, retry, changed);
     if (retry) {
       unnamed = false;
-      if (::lseek(job.srcFd, 0, SEEK_SET) != 0)
+      if (sys::Seek(job.srcFd, 0, SEEK_SET) != 0)
         return ErrnoFailure(errno, job.source, "cannot read the file again");
       status = WriteAndPlace(job, unnamed, retry, changed);
     }
     if (!changed || attempt == kCopyAttempts) return status;
-    if (::lseek(job.srcFd, 0, SEEK_SET) != 0)
+    if (sys::Seek(job.srcFd, 0, SEEK_SET) != 0)
       return ErrnoFailure(errno, job.source, "cannot read the file again");
   }
 }

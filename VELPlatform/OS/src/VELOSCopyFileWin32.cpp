@@ -30,8 +30,8 @@ class TempFile {
     handle.Reset();
     if (armed_) {
       // The copy of a read-only source is read-only already.
-      ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      ::DeleteFileW(path.c_str());
+      win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);
+      win::Delete(path);
     }
   }
   void Arm(std::wstring created) {
@@ -136,8 +136,8 @@ Status KeepTimesAndAttributes(HANDLE copy, const BY_HANDLE_FILE_INFORMATION& sou
   basic.LastAccessTime = AsLarge(source.ftLastAccessTime);
   basic.LastWriteTime = AsLarge(source.ftLastWriteTime);
   basic.FileAttributes = source.dwFileAttributes & FILE_ATTRIBUTE_READONLY;  // 0 leaves them as they are
-  if (!::SetFileInformationByHandle(copy, FileBasicInfo, &basic, sizeof basic)) {
-    return SystemFailure(LastError(), target, "cannot give the copy the time and attributes of the source");
+  if (const SysError error = win::SetBasicInfo(copy, basic); error.failed()) {
+    return SystemFailure(error, target, "cannot give the copy the time and attributes of the source");
   }
   return Status::Ok();
 }

@@ -1,12 +1,10 @@
 // Listing a directory: one readdir pass; a stat only for the entries whose kind the directory does not tell
 // (links, which are followed, and file systems that give no type).
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include "VELOSStatusText.h"
+#include "VELOSSyscalls.h"
 #include "VELOSUniqueFd.h"
 
 namespace velos {
@@ -18,7 +16,7 @@ EntryKind KindOf(const dirent& entry, const std::string& native, const std::stri
   if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return EntryKind::Other;
   struct stat st {};
   const std::string full = native.back() == '/' ? native + name : native + "/" + name;
-  if (::stat(full.c_str(), &st) != 0) return EntryKind::Other;
+  if (sys::StatAt(AT_FDCWD, full.c_str(), &st, 0) != 0) return EntryKind::Other;
   if (S_ISREG(st.st_mode)) return EntryKind::Regular;
   if (S_ISDIR(st.st_mode)) return EntryKind::Directory;
   return EntryKind::Other;
@@ -29,7 +27,7 @@ bool IsLink(const dirent& entry, const std::string& native, const std::string& n
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
   struct stat st {};
   const std::string full = native.back() == '/' ? native + name : native + "/" + name;
-  return ::lstat(full.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return sys::StatAt(AT_FDCWD, full.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
 }  // namespace
@@ -39,10 +37,9 @@ Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& e
   std::string native;
   Status status = ToNative(windowsDir, native);
   if (!status.ok()) return status;
-  UniqueDir dir(::opendir(native.c_str()));
+  UniqueDir dir(sys::OpenDir(native.c_str()));
   if (dir.get() == nullptr) return ErrnoFailure(errno, windowsDir, "cannot list the folder");
-  errno = 0;
-  while (const dirent* d = ::readdir(dir.get())) {
+  while (const dirent* d = sys::ReadDir(dir.get())) {
     const std::string name = d->d_name;
     if (name == "." || name == "..") continue;
     DirectoryEntry entry;
@@ -51,7 +48,6 @@ Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& e
     entry.kind = KindOf(*d, native, name);
     entry.link = IsLink(*d, native, name);
     entries.push_back(std::move(entry));
-    errno = 0;
   }
   if (errno != 0) return ErrnoFailure(errno, windowsDir, "cannot read the folder");
   std::sort(entries.begin(), entries.end(),

@@ -24,6 +24,19 @@ EntryKind KindOf(const WIN32_FIND_DATAW& found, const std::wstring& folder) {
   return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::Directory : EntryKind::Regular;
 }
 
+DirectoryEntry EntryOf(const WIN32_FIND_DATAW& found, const std::wstring& folder) {
+  DirectoryEntry entry;
+  bool exact = true;
+  entry.name = ToUtf8(found.cFileName, &exact);
+  entry.translatable = exact && IsSafeComponent(entry.name);
+  entry.kind = KindOf(found, folder);
+  // A symbolic link or a junction; other reparse points (placeholders of cloud files) are files.
+  entry.link =
+      (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+  return entry;
+}
+
 }  // namespace
 
 Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& entries) {
@@ -36,10 +49,10 @@ Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& e
   if (folder.back() == L'\\') folder.pop_back();  // a drive root
 
   WIN32_FIND_DATAW found{};
-  UniqueFind find(::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-  if (!find.valid()) {
-    const SysError error = LastError();
+  HANDLE first = INVALID_HANDLE_VALUE;
+  const SysError error = win::FindFirst(folder + L"\\*", FIND_FIRST_EX_LARGE_FETCH, found, first);
+  UniqueFind find(first);
+  if (error.failed()) {
     // An empty drive root has not even "." and "..".
     if (error.system == ERROR_FILE_NOT_FOUND) {
       EntryInfo info;
@@ -48,22 +61,13 @@ Status ListDirectory(std::string_view windowsDir, std::vector<DirectoryEntry>& e
     }
     return SystemFailure(error, windowsDir, "cannot list the folder");
   }
-  do {
+  for (;;) {
     const std::wstring_view wideName = found.cFileName;
-    if (wideName == L"." || wideName == L"..") continue;
-    DirectoryEntry entry;
-    bool exact = true;
-    entry.name = ToUtf8(wideName, &exact);
-    entry.translatable = exact && IsSafeComponent(entry.name);
-    entry.kind = KindOf(found, folder);
-    // A symbolic link or a junction; other reparse points (placeholders of cloud files) are files.
-    entry.link =
-        (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-        (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
-    entries.push_back(std::move(entry));
-  } while (::FindNextFileW(find.get(), &found));
-  if (::GetLastError() != ERROR_NO_MORE_FILES)
-    return SystemFailure(LastError(), windowsDir, "cannot read the folder");
+    if (wideName != L"." && wideName != L"..") entries.push_back(EntryOf(found, folder));
+    const SysError next = win::FindNext(find.get(), found);
+    if (next.failed() && next.system == ERROR_NO_MORE_FILES) break;
+    if (next.failed()) return SystemFailure(next, windowsDir, "cannot read the folder");
+  }
   std::sort(entries.begin(), entries.end(),
             [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
   return Status::Ok();

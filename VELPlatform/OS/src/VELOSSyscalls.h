@@ -1,16 +1,14 @@
-// The system calls that the test seam can fail. Each asks the seam first and, when told to fail, sets errno
-// and returns -1 as the real call would; otherwise it makes the real call. EINTR is retried where a call
-// can be interrupted.
+// The POSIX system calls of the back-end, each through the test seam: each asks the seam first and, when told
+// to fail, sets errno and returns -1 (or null) as the real call would; otherwise it makes the real call.
+// EINTR is retried where a call can be interrupted. The Linux-only calls are in VELOSSyscallsLinux.h.
 #pragma once
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "VELOSTestSeam.h"
 
@@ -50,20 +48,6 @@ inline ssize_t Write(int fd, const void* buffer, size_t size) {
   return n;
 }
 
-// Reflink of a whole file (ioctl FICLONE); the seam counts it with copy_file_range as an in-kernel copy.
-inline int CloneFile(int dstFd, int srcFd) {
-  if (Injected(Op::CopyRange)) return -1;
-  return ::ioctl(dstFd, FICLONE, srcFd);
-}
-
-inline ssize_t CopyRange(int srcFd, off_t* srcOffset, int dstFd, off_t* dstOffset, size_t size) {
-  if (Injected(Op::CopyRange)) return -1;
-  ssize_t n;
-  do n = ::copy_file_range(srcFd, srcOffset, dstFd, dstOffset, size, 0);
-  while (n < 0 && errno == EINTR);
-  return n;
-}
-
 inline int Sync(int fd) {
   if (Injected(Op::Sync)) return -1;
   return ::fsync(fd);
@@ -74,44 +58,11 @@ inline int RenameAt(int fromDir, const char* from, int toDir, const char* to) {
   return ::renameat(fromDir, from, toDir, to);
 }
 
-// Rename that refuses (EEXIST) to replace an existing name.
-inline int RenameAtNoReplace(int fromDir, const char* from, int toDir, const char* to) {
-  if (Injected(Op::Rename)) return -1;
-  return ::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE);
-}
-
-// Swaps two names in one step (both must exist); counted by the seam as a rename.
-inline int RenameAtExchange(int fromDir, const char* from, int toDir, const char* to) {
-  if (Injected(Op::Rename)) return -1;
-  return ::renameat2(fromDir, from, toDir, to, RENAME_EXCHANGE);
-}
-
 inline int LinkAt(int fromDir, const char* from, int toDir, const char* to) {
   if (Injected(Op::Link)) return -1;
   return ::linkat(fromDir, from, toDir, to, 0);
 }
 
-// An unnamed regular file in the directory `dir`, for writing; it gets a name only through LinkFd.
-// The seam counts it as an open too.
-inline int OpenUnnamed(const char* dir, mode_t mode) {
-  if (Injected(Op::TempFile) || Injected(Op::Open)) return -1;
-  int fd;
-  do fd = ::open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
-}
-// Gives the open file `fd` the name `path` (refused with EEXIST when the name is taken): by the descriptor
-// itself, which recent kernels allow the file's opener and older ones only a process that may search any
-// directory, else through /proc's name for the descriptor, which needs no privilege but costs a walk
-// through /proc (about 15 µs a file here; the refusal costs next to nothing).
-inline int LinkFd(int fd, const char* path) {
-  if (Injected(Op::Link)) return -1;
-  if (!Injected(Op::LinkByDescriptor) && ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
-  if (errno != ENOENT && errno != EPERM && errno != EACCES) return -1;
-  char procName[40];
-  std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
-  return ::linkat(AT_FDCWD, procName, AT_FDCWD, path, AT_SYMLINK_FOLLOW);
-}
 inline int MakeDir(const char* path, mode_t mode) {
   if (Injected(Op::MakeDir)) return -1;
   return ::mkdir(path, mode);
@@ -131,6 +82,81 @@ inline int StatFd(int fd, struct stat* st) {
 inline bool MayAccess(const char* path, int mode) {
   if (Injected(mode == R_OK ? Op::AccessRead : Op::AccessWrite)) return false;
   return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS) == 0;
+}
+
+inline int UnlinkAt(int dirFd, const char* name) {
+  if (Injected(Op::Unlink)) return -1;
+  return ::unlinkat(dirFd, name, 0);
+}
+
+inline int Unlink(const char* path) {
+  return UnlinkAt(AT_FDCWD, path);
+}
+
+inline int SetMode(int fd, mode_t mode) {
+  if (Injected(Op::SetMode)) return -1;
+  return ::fchmod(fd, mode);
+}
+
+inline int SetTimes(int fd, const timespec times[2]) {
+  if (Injected(Op::SetTimes)) return -1;
+  return ::futimens(fd, times);
+}
+
+inline off_t Seek(int fd, off_t offset, int whence) {
+  if (Injected(Op::Seek)) return -1;
+  return ::lseek(fd, offset, whence);
+}
+
+inline int Truncate(int fd, off_t size) {
+  if (Injected(Op::Truncate)) return -1;
+  int result;
+  do result = ::ftruncate(fd, size);
+  while (result != 0 && errno == EINTR);
+  return result;
+}
+
+inline int Close(int fd) {
+  if (Injected(Op::Close)) {
+    const int error = errno;
+    ::close(fd);  // the descriptor goes either way, as after a failed close
+    errno = error;
+    return -1;
+  }
+  return ::close(fd);
+}
+
+// A directory stream of the folder at `path`.
+inline DIR* OpenDir(const char* path) {
+  if (Injected(Op::ListDir)) return nullptr;
+  return ::opendir(path);
+}
+
+// A directory stream of the folder at `path`, whose descriptor stays usable for *at calls in it: the
+// folder is opened, then listed.
+inline DIR* OpenDirFd(const char* path, int& dirFd) {
+  dirFd = -1;
+  if (Injected(Op::ListDir)) return nullptr;
+  int fd;
+  do fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return nullptr;
+  }
+  dirFd = fd;
+  return dir;
+}
+
+// The next entry, or null at the end (errno 0) or on a failure (errno set).
+inline const dirent* ReadDir(DIR* dir) {
+  errno = 0;
+  if (Injected(Op::ReadDir)) return nullptr;
+  return ::readdir(dir);
 }
 
 }  // namespace velos::sys

@@ -48,19 +48,19 @@ bool ProcessIsGone(pid_t pid) {
 // still be the file locked. Where the system has no such locks, the process id in the name decides. A file
 // that cannot be opened is left alone. In a dry run, answers whether it would go and leaves it.
 bool RemoveIfStale(int dirFd, const char* name, unsigned long creator) {
-  const UniqueFd fd(::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const UniqueFd fd(sys::OpenAt(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat st {};
-  if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (!fd.valid() || sys::StatFd(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const int locked = IsLockedByAnother(fd.get());
   if (locked < 0 && !ProcessIsGone(static_cast<pid_t>(creator))) return false;
   if (locked > 0) return false;
   if (locked == 0 && LockWholeFile(fd.get(), F_RDLCK) != 0) return false;
   struct stat named {};
-  if (::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev ||
+  if (sys::StatAt(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_dev != st.st_dev ||
       named.st_ino != st.st_ino) {
     return false;
   }
-  return IsDryRun() || ::unlinkat(dirFd, name, 0) == 0;
+  return IsDryRun() || sys::UnlinkAt(dirFd, name) == 0;
 }
 
 }  // namespace
@@ -72,15 +72,11 @@ std::string NewTempName() {
 int RemoveStaleTemporaries(std::string_view windowsDir) {
   std::string native;
   if (!ToNative(windowsDir, native).ok()) return 0;
-  const int dirFd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return 0;
-  UniqueDir dir(::fdopendir(dirFd));
-  if (dir.get() == nullptr) {
-    ::close(dirFd);
-    return 0;
-  }
+  int dirFd = -1;
+  UniqueDir dir(sys::OpenDirFd(native.c_str(), dirFd));
+  if (dir.get() == nullptr) return 0;
   int removed = 0;
-  while (const dirent* entry = ::readdir(dir.get())) {
+  while (const dirent* entry = sys::ReadDir(dir.get())) {
     const unsigned long creator = CreatorOf(entry->d_name);
     if (creator != 0 && RemoveIfStale(dirFd, entry->d_name, creator)) ++removed;
   }

@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "VELOSTemporaries.h"
+#include "VELOSWin32Calls.h"
 #include "VELOSWin32Handle.h"
 #include "VELOSWin32Text.h"
 
@@ -42,9 +43,10 @@ int RemoveStaleTemporaries(std::string_view windowsDir) {
   std::wstring pattern;
   ToWide(TempPrefix(), pattern);
   WIN32_FIND_DATAW found{};
-  UniqueFind find(::FindFirstFileExW((folder + L"\\" + pattern + L"*").c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, 0));
-  if (!find.valid()) return 0;
+  HANDLE first = INVALID_HANDLE_VALUE;
+  const SysError listed = win::FindFirst(folder + L"\\" + pattern + L"*", 0, found, first);
+  UniqueFind find(first);
+  if (listed.failed()) return 0;
   int removed = 0;
   do {
     const unsigned long creator = CreatorOf(ToUtf8(found.cFileName));
@@ -57,9 +59,9 @@ int RemoveStaleTemporaries(std::string_view windowsDir) {
       continue;
     }
     const std::wstring path = folder + L"\\" + found.cFileName;
-    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (::DeleteFileW(path.c_str())) ++removed;
-  } while (::FindNextFileW(find.get(), &found));
+    win::SetAttributes(path, FILE_ATTRIBUTE_NORMAL);  // a read-only file is removed too
+    if (!win::Delete(path).failed()) ++removed;
+  } while (!win::FindNext(find.get(), found).failed());
   return removed;
 }
 

@@ -4,7 +4,7 @@
 // machine that shares the folder.
 #pragma once
 
-#include <fcntl.h>
+#include "VELOSSyscallsLinux.h"
 
 namespace velos {
 
@@ -16,7 +16,7 @@ inline int LockWholeFile(int fd, short type) {
   struct flock lock {};
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
-  return ::fcntl(fd, F_OFD_SETLK, &lock);
+  return sys::OfdLock(fd, F_OFD_SETLK, &lock);
 }
 
 // Whether another open file holds a lock of any kind on the file open as `fd`: 1 yes, 0 no, -1 with errno
@@ -25,7 +25,7 @@ inline int IsLockedByAnother(int fd) {
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return -1;
+  if (sys::OfdLock(fd, F_OFD_GETLK, &probe) != 0) return -1;
   return probe.l_type == F_UNLCK ? 0 : 1;
 }
 

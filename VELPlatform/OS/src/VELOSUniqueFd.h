@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "VELOSSyscalls.h"
+
 namespace velos {
 
 class UniqueFd {
@@ -28,7 +30,7 @@ class UniqueFd {
   bool valid() const { return fd_ >= 0; }
   // Closes now and answers close()'s result, for callers that must know whether buffered data reached the
   // disk.
-  int Close() { return fd_ >= 0 ? ::close(std::exchange(fd_, -1)) : 0; }
+  int Close() { return fd_ >= 0 ? sys::Close(std::exchange(fd_, -1)) : 0; }
   void Reset() {
     if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   }

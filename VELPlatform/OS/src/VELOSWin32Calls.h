@@ -94,4 +94,40 @@ inline bool MayAccess(const std::wstring& path, bool write) {
   return file.valid();
 }
 
+inline SysError Delete(const std::wstring& path) {
+  SysError error;
+  if (Injected(Op::Unlink, error)) return error;
+  return ::DeleteFileW(path.c_str()) ? SysError{} : LastError();
+}
+
+inline SysError SetAttributes(const std::wstring& path, DWORD attributes) {
+  SysError error;
+  if (Injected(Op::SetMode, error)) return error;
+  return ::SetFileAttributesW(path.c_str(), attributes) ? SysError{} : LastError();
+}
+
+// The times and attributes of the open file (FileBasicInfo).
+inline SysError SetBasicInfo(HANDLE file, FILE_BASIC_INFO& basic) {
+  SysError error;
+  if (Injected(Op::SetTimes, error)) return error;
+  return ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) ? SysError{} : LastError();
+}
+
+// The first entry of a listing of `pattern` (a folder and a name pattern), and the listing's handle, for a
+// UniqueFind (INVALID_HANDLE_VALUE on a failure).
+inline SysError FindFirst(const std::wstring& pattern, DWORD flags, WIN32_FIND_DATAW& found, HANDLE& find) {
+  SysError error;
+  find = INVALID_HANDLE_VALUE;
+  if (Injected(Op::ListDir, error)) return error;
+  find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, flags);
+  return find != INVALID_HANDLE_VALUE ? SysError{} : LastError();
+}
+
+// The next entry of a listing; ERROR_NO_MORE_FILES at its end.
+inline SysError FindNext(HANDLE find, WIN32_FIND_DATAW& found) {
+  SysError error;
+  if (Injected(Op::ReadDir, error)) return error;
+  return ::FindNextFileW(find, &found) ? SysError{} : LastError();
+}
+
 }  // namespace velos::win

@@ -117,6 +117,10 @@ TEST_F(VELOSFaultTest, FailedStepLeavesTheTargetAsItWas) {
        EIO,
        false,
        Temporary::Unnamed},
+      {"permissions of the copy", [] { FailNth(Op::SetMode, 1, EPERM); }, {}, EPERM},
+      {"times of the copy", [] { FailNth(Op::SetTimes, 1, EPERM); }, {}, EPERM},
+      {"close of the copy", [] { FailNth(Op::Close, 1, EIO); }, {}, EIO},
+      {"lock held past the close", [] { FailNth(Op::Lock, 1, EMFILE, true); }, {}, EMFILE},
   };
   // Each case with an unnamed temporary file (where the system has them) and with a named one.
   for (const bool named : {false, true}) {
@@ -142,6 +146,68 @@ TEST_F(VELOSFaultTest, FailedStepLeavesTheTargetAsItWas) {
       EXPECT_TRUE(ReadFile("src/f") == content) << what;
     }
   }
+}
+
+// A temporary file that cannot be removed after a failed copy keeps the reserved prefix and no lock, so that
+// the removal of stale temporaries takes it; the target is as it was meanwhile.
+TEST_F(VELOSFaultTest, ATemporaryThatCannotBeRemovedIsLeftForTheStaleRemoval) {
+  MakeFile("src/f", Pattern(5000, 'r'), 0644, kPast);
+  MakeFile("dst/old", "old content", 0600, 1200000000);
+  ForceNamedTemporary();
+  FailNth(Op::Rename, 1, EIO);
+  FailNth(Op::Unlink, 1, EIO);
+  const velos::Status status = Copy("f", "old");
+  EXPECT_EQ(status.code, EIO) << status.message;
+  EXPECT_EQ(velos::testing::CallCount(Op::Unlink), 1);
+  ClearFaults();
+  EXPECT_TRUE(ReadFile("dst/old") == "old content");
+  EXPECT_EQ(Temporaries(), 1);
+  EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 1);
+  EXPECT_EQ(Temporaries(), 0);
+
+  // The removal's own failures leave the file for a later one.
+  MakeFile("src/f", Pattern(5000, 'r'), 0644, kPast);
+  ForceNamedTemporary();
+  FailNth(Op::Rename, 1, EIO);
+  FailNth(Op::Unlink, 1, EIO, /*sticky=*/true);
+  EXPECT_EQ(Copy("f", "old").code, EIO);
+  EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 0);
+  ClearFaults();
+  for (const Op op : {Op::ListDir, Op::ReadDir, Op::Open, Op::Lock}) {
+    FailNth(op, 1, EIO);
+    EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 0) << static_cast<int>(op);
+    EXPECT_EQ(Temporaries(), 1) << static_cast<int>(op);
+    ClearFaults();
+  }
+  EXPECT_EQ(velos::RemoveStaleTemporaries(Windows("dst")), 1);
+}
+
+// A sparse source is copied segment by segment: a failed look for its holes (lseek) falls back to a whole
+// copy of its content, and a failed sizing of the copy (ftruncate) fails it with nothing placed.
+TEST_F(VELOSFaultTest, ASparseCopyWhoseHolesCannotBeFoundOrSizedIsWholeOrNothing) {
+  constexpr off_t kSize = off_t{8} << 20;
+  {
+    const int fd = ::open(Native("src/sparse").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, kSize), 0);
+    ASSERT_EQ(::pwrite(fd, "head", 4, 0), 4);
+    ::close(fd);
+  }
+  if (Stat("src/sparse").st_blocks * 512 >= kSize / 2) GTEST_SKIP() << "this file system keeps no holes";
+  const std::string content = ReadFile("src/sparse");
+
+  FailNth(Op::Seek, 1, EIO);
+  const velos::Status whole = Copy("sparse", "whole");
+  EXPECT_TRUE(whole.ok()) << whole.message;
+  EXPECT_TRUE(ReadFile("dst/whole") == content);
+
+  ClearFaults();
+  FailNth(Op::Truncate, 1, EIO);
+  const velos::Status sized = Copy("sparse", "sized");
+  EXPECT_EQ(sized.code, EIO) << sized.message;
+  EXPECT_NE(sized.message.find("size of the source"), std::string::npos) << sized.message;
+  EXPECT_FALSE(Exists("dst/sized"));
+  EXPECT_EQ(Temporaries(), 0);
 }
 
 // A copy to a new name through an unnamed file is complete the moment it has a name; one that fails to get

@@ -2,6 +2,7 @@
 // how faults count and last.
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "VELOS.h"
 #include "VELTempDirTest.h"
@@ -51,6 +52,32 @@ TEST_F(VELOSSeamTest, EntryInfoAndMakeDirectoryReportInjectedAnswers) {
   EXPECT_EQ(mkdir.code, EACCES);
   EXPECT_NE(mkdir.message.find("new"), std::string::npos);
   EXPECT_FALSE(Exists("new"));
+}
+
+TEST_F(VELOSSeamTest, AFolderThatCannotBeListedOrReadSaysWhy) {
+  WriteFile("dir/a", "x");
+  WriteFile("dir/b", "y");
+  std::vector<velos::DirectoryEntry> entries;
+  const struct {
+    Op op;
+    int nth;
+    const char* words;
+  } cases[] = {
+      {Op::ListDir, 1, "cannot list the folder"},
+      {Op::ReadDir, 1, "cannot read the folder"},
+      {Op::ReadDir, 2, "cannot read the folder"},  // after the first entry
+  };
+  for (const auto& c : cases) {
+    ClearFaults();
+    FailNth(c.op, c.nth, EIO);
+    const velos::Status status = velos::ListDirectory(Windows("dir"), entries);
+    EXPECT_EQ(status.code, EIO) << c.words << " " << c.nth;
+    EXPECT_NE(status.message.find(c.words), std::string::npos) << status.message;
+    EXPECT_NE(status.message.find("dir"), std::string::npos) << status.message;
+  }
+  ClearFaults();
+  ASSERT_TRUE(velos::ListDirectory(Windows("dir"), entries).ok());
+  EXPECT_EQ(entries.size(), 2u);
 }
 
 TEST_F(VELOSSeamTest, FaultsCountFromArmingAndStickyOnesLast) {
