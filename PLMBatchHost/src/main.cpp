@@ -1,6 +1,5 @@
 // plmbatch: runs batches of the product-data batch framework.
 #include <algorithm>
-#include <fstream>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -64,12 +63,11 @@ bool Prepare(CommonArguments& ioArgs, plmbatch::BatchFile& oBatch, bool& oChecke
   return true;
 }
 
+// Written whole or not at all: a killed run never leaves half a report, nor loses the one there before.
 bool WriteJsonFile(const std::string& iPath, const nlohmann::ordered_json& iJson) {
-  std::ofstream out(iPath, std::ios::binary | std::ios::trunc);
-  out << plmbatch::JsonText(iJson) << "\n";
-  out.close();
-  if (!out) std::cerr << "plmbatch: " << plmbatch::HostText("Error.Report", {iPath}) << "\n";
-  return static_cast<bool>(out);
+  const bool written = velos::WriteWholeFile(iPath, plmbatch::JsonText(iJson) + "\n").ok();
+  if (!written) std::cerr << "plmbatch: " << plmbatch::HostText("Error.Report", {iPath}) << "\n";
+  return written;
 }
 
 void AddCommon(CLI::App& iCommand, CommonArguments& ioArgs) {

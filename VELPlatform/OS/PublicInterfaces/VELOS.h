@@ -181,6 +181,42 @@ VEL_OS_EXPORT int RemoveStaleTemporaries(std::string_view windowsDir);
 VEL_OS_EXPORT void SetDryRun(bool on);
 VEL_OS_EXPORT bool IsDryRun();
 
+// ---- The program's own files ------------------------------------------------------------------------
+// The files that the program reads and writes for itself, beside the documents of a batch: its catalogs, its
+// trace and its report. They are named by native paths (an argument of the command line, a folder beside the
+// program), to which no drive map applies, and a dry run writes them as a run does.
+
+// ReadRegularFile for a native path: a whole regular file of at most `maxBytes` bytes, anything else refused
+// at once.
+VEL_OS_EXPORT Status ReadNativeFile(const std::string& nativePath, std::uint64_t maxBytes,
+                                    std::string& content);
+
+// Makes `content` the whole of the file at `nativePath` so that the name holds the file's old content or the
+// complete new one at every instant, by the means of CopyFile: a temporary file beside it, written, then
+// given the name in one step. A kill leaves at most a temporary file with the reserved prefix, which
+// RemoveStaleTemporaries removes. What bears the name is replaced (a symbolic link itself, not what it leads
+// to); a folder is refused. A new file gets the permissions that the process gives new files.
+VEL_OS_EXPORT Status WriteWholeFile(const std::string& nativePath, std::string_view content);
+
+// A file that lines are appended to (the trace): created when missing, never truncated, each Append one
+// write at its end. Closed when the object goes.
+class VEL_OS_EXPORT AppendFile {
+ public:
+  AppendFile();
+  ~AppendFile();
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  // Opens `nativePath` for appending; the file open before is closed when this succeeds.
+  Status Open(const std::string& nativePath);
+  Status Append(std::string_view text);
+  bool IsOpen() const { return _open != nullptr; }
+  void Close();
+
+ private:
+  struct Opened;  // the open file, as the back-end holds it
+  std::unique_ptr<Opened> _open;
+};
+
 // ---- Text -------------------------------------------------------------------------------------------
 
 // Unicode upper-casing and case folding of UTF-16 text. On Linux ICU's full mappings (the length may change:

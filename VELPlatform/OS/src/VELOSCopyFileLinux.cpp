@@ -35,10 +35,11 @@ bool MeansUnsupported(int error) {
   return error == EXDEV || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
 }
 
-Status WriteAll(int fd, const char* data, size_t size, std::string_view target) {
+Status WriteAll(int fd, const char* data, size_t size, std::string_view target,
+                std::string_view what = "cannot write the copy") {
   while (size > 0) {
     const ssize_t n = sys::Write(fd, data, size);
-    if (n < 0) return ErrnoFailure(errno, target, "cannot write the copy");
+    if (n < 0) return ErrnoFailure(errno, target, what);
     if (n == 0) return Failure(EIO, target, "cannot write the copy: the system wrote nothing");
     data += n;
     size -= static_cast<size_t>(n);
@@ -185,17 +186,17 @@ class PendingCopy {
   }
 
   // Creates it in the native directory dir: an unnamed file when `unnamed` and the file system has them.
-  // On failure errno says why.
-  bool Create(const std::string& dir, bool unnamed) {
+  // On failure errno says why. `mode` is that of a new file (the process's umask applies).
+  bool Create(const std::string& dir, bool unnamed, mode_t mode = 0600) {
     if (unnamed) {
-      fd_ = UniqueFd(sys::OpenUnnamed(dir.c_str(), 0600));
+      fd_ = UniqueFd(sys::OpenUnnamed(dir.c_str(), mode));
       if (fd_.valid()) return true;
       // Kernels and file systems without unnamed files answer one of these.
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) return false;
     }
-    return TakeFreshName(dir, [this](const std::string& path) {
+    return TakeFreshName(dir, [this, mode](const std::string& path) {
       fd_ = UniqueFd(
-          sys::OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+          sys::OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
       return fd_.valid() && Claim(path);
     });
   }
@@ -610,7 +611,44 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
   }
 }
 
+// WriteWholeFile through one temporary file, unnamed when `unnamed` and the file system has them. `retry`
+// tells the caller to write again through a named one: the unnamed file could not be linked here.
+Status WriteThroughTemporary(const std::string& dir, const std::string& path, std::string_view content,
+                             bool unnamed, bool& retry) {
+  retry = false;
+  PendingCopy temp;
+  if (!temp.Create(dir, unnamed, 0666))
+    return ErrnoFailure(errno, path, "cannot create a temporary file beside it");
+  Status status = WriteAll(temp.fd(), content.data(), content.size(), path, "cannot write the file");
+  if (!status.ok()) return status;
+  if (!temp.named()) {
+    if (temp.LinkAs(path) == 0) {
+      if (temp.Close() != 0) return ErrnoFailure(errno, path, "cannot finish writing the file");
+      return Status::Ok();
+    }
+    // A name taken: the file is named, to be renamed over it.
+    if (errno != EEXIST || !temp.Name(dir)) {
+      retry = MeansCannotLinkUnnamed(errno);
+      return ErrnoFailure(errno, path, "cannot put the file in place");
+    }
+  }
+  if (temp.Close() != 0) return ErrnoFailure(errno, path, "cannot finish writing the file");
+  return PutInPlace(temp, path, /*noReplace=*/false, path);
+}
+
 }  // namespace
+
+Status WriteWholeFile(const std::string& nativePath, std::string_view content) {
+  const std::size_t slash = nativePath.find_last_of('/');
+  if (nativePath.empty() || slash == nativePath.size() - 1) {
+    return Failure(EISDIR, nativePath, "names a folder, not a file");
+  }
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
+  bool retry = false;
+  const Status status = WriteThroughTemporary(dir, nativePath, content, /*unnamed=*/true, retry);
+  if (!retry) return status;
+  return WriteThroughTemporary(dir, nativePath, content, /*unnamed=*/false, retry);
+}
 
 Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
                 std::string_view dstName, const CopyOptions& options) {

@@ -295,6 +295,34 @@ Status PlaceKeepingReplaced(const CopyJob& job, std::string_view backUpName, Tem
 
 }  // namespace
 
+Status WriteWholeFile(const std::string& nativePath, std::string_view content) {
+  const std::size_t slash = nativePath.find_last_of("\\/");
+  if (nativePath.empty() || slash == nativePath.size() - 1) {
+    return Failure(EISDIR, nativePath, "names a folder, not a file");
+  }
+  const std::string folder = slash == std::string::npos ? "." : nativePath.substr(0, slash == 0 ? 1 : slash);
+  std::wstring path;
+  if (!WidePath(nativePath, path)) return Failure(EINVAL, nativePath, "the path is not valid UTF-8");
+  // Made by the copy's own temporary file.
+  TempFile temp;
+  Status status = CreateTemp(folder, nativePath, temp);
+  if (!status.ok()) return status;
+  for (std::size_t done = 0; done < content.size();) {
+    const std::size_t left = content.size() - done;
+    const DWORD size = left > kBufferSize ? kBufferSize : static_cast<DWORD>(left);
+    DWORD written = 0;
+    const SysError error = win::WriteSome(temp.handle.get(), content.data() + done, size, written);
+    if (error.failed()) return SystemFailure(error, nativePath, "cannot write the file");
+    if (written == 0) return Failure(EIO, nativePath, "cannot write the file: the system wrote nothing");
+    done += written;
+  }
+  if (!temp.handle.Close()) return SystemFailure(LastError(), nativePath, "cannot finish writing the file");
+  const SysError moved = win::Move(temp.path, path, MOVEFILE_REPLACE_EXISTING);
+  if (moved.failed()) return SystemFailure(moved, nativePath, "cannot put the file in place");
+  temp.Release();
+  return Status::Ok();
+}
+
 Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
                 std::string_view dstName, const CopyOptions& options) {
   CopyJob job;

@@ -45,7 +45,8 @@ Status LoadLibrary(const std::string& nativePath, void*& handle) {
   if (nativePath.find('\0') != std::string::npos)
     return Failure(EINVAL, nativePath, "the path holds a NUL character");
   struct stat st {};
-  if (sys::StatAt(AT_FDCWD, nativePath.c_str(), &st, 0) != 0) return ErrnoFailure(errno, nativePath, "cannot load the library");
+  if (sys::StatAt(AT_FDCWD, nativePath.c_str(), &st, 0) != 0)
+    return ErrnoFailure(errno, nativePath, "cannot load the library");
   // A bare name would make dlopen search the library path; the caller means the file it named.
   const std::string path = nativePath.find('/') == std::string::npos ? "./" + nativePath : nativePath;
   // Kept for the life of the process: a library registers itself on load and is never unloaded.

@@ -10,11 +10,12 @@
 
 namespace velos {
 
-Status ReadRegularFile(std::string_view windowsPath, std::uint64_t maxBytes, std::string& content) {
+namespace {
+
+// The file at the native path `native`, named `windowsPath` in the messages.
+Status ReadNative(const std::string& native, std::string_view windowsPath, std::uint64_t maxBytes,
+                  std::string& content) {
   content.clear();
-  std::string native;
-  Status status = ToNative(windowsPath, native);
-  if (!status.ok()) return status;
   UniqueFd fd(sys::OpenAt(AT_FDCWD, native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) return ErrnoFailure(errno, windowsPath, "cannot open the file");
   struct stat st {};
@@ -35,6 +36,20 @@ Status ReadRegularFile(std::string_view windowsPath, std::uint64_t maxBytes, std
     content.append(buffer, static_cast<std::size_t>(n));
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadRegularFile(std::string_view windowsPath, std::uint64_t maxBytes, std::string& content) {
+  content.clear();
+  std::string native;
+  Status status = ToNative(windowsPath, native);
+  if (!status.ok()) return status;
+  return ReadNative(native, windowsPath, maxBytes, content);
+}
+
+Status ReadNativeFile(const std::string& nativePath, std::uint64_t maxBytes, std::string& content) {
+  return ReadNative(nativePath, nativePath, maxBytes, content);
 }
 
 }  // namespace velos

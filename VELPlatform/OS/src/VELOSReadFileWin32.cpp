@@ -7,11 +7,12 @@
 
 namespace velos {
 
-Status ReadRegularFile(std::string_view windowsPath, std::uint64_t maxBytes, std::string& content) {
+namespace {
+
+// The file at the native path `native`, named `windowsPath` in the messages.
+Status ReadNative(const std::string& native, std::string_view windowsPath, std::uint64_t maxBytes,
+                  std::string& content) {
   content.clear();
-  std::string native;
-  Status status = ToNative(windowsPath, native);
-  if (!status.ok()) return status;
   std::wstring path;
   if (!WidePath(native, path)) return Failure(EINVAL, windowsPath, "the path is not valid UTF-8");
   UniqueHandle file;
@@ -38,6 +39,20 @@ Status ReadRegularFile(std::string_view windowsPath, std::uint64_t maxBytes, std
     content.append(buffer, read);
   }
   return Status::Ok();
+}
+
+}  // namespace
+
+Status ReadRegularFile(std::string_view windowsPath, std::uint64_t maxBytes, std::string& content) {
+  content.clear();
+  std::string native;
+  Status status = ToNative(windowsPath, native);
+  if (!status.ok()) return status;
+  return ReadNative(native, windowsPath, maxBytes, content);
+}
+
+Status ReadNativeFile(const std::string& nativePath, std::uint64_t maxBytes, std::string& content) {
+  return ReadNative(nativePath, nativePath, maxBytes, content);
 }
 
 }  // namespace velos

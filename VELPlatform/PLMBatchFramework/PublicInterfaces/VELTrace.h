@@ -5,11 +5,16 @@
 #pragma once
 
 #include <cstdarg>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "PLMBatchFrameworkExport.h"
+
+namespace velos {
+class AppendFile;
+}
 
 class VEL_BATCH_EXPORT VELTrace {
  public:
@@ -27,13 +32,14 @@ class VEL_BATCH_EXPORT VELTrace {
   std::vector<std::string> TakeBuffer();
 
   void Write(Kind iKind, const char* iFormat, std::va_list iArguments) __attribute__((format(printf, 3, 0)));
+  VELTrace();
   ~VELTrace();
 
  private:
   bool _active = false;
   std::mutex _mutex;
   enum class Sink { StandardError, File, Buffer } _sink = Sink::StandardError;
-  void* _file = nullptr;  // the open trace file, when the sink is a file
+  std::unique_ptr<velos::AppendFile> _file;  // the open trace file, when the sink is a file
   std::vector<std::string> _buffer;
 };
 

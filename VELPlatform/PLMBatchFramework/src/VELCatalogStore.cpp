@@ -1,8 +1,7 @@
 #include "VELCatalogStore.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cstdint>
 
 #include "VELCatalogEnglish.h"
 #include "VELCatalogParser.h"
@@ -12,19 +11,18 @@ namespace {
 
 const char* const kLanguages[] = {"en", "fr"};
 const char* const kEnglish = "en";
+// A catalog is a few kilobytes; a file far larger is not one.
+constexpr std::uint64_t kMostCatalogBytes = std::uint64_t{16} << 20;
 
 bool IsKnownLanguage(const std::string& iLanguage) {
   return std::find(std::begin(kLanguages), std::end(kLanguages), iLanguage) != std::end(kLanguages);
 }
 
-// The whole content of a catalog file; nothing when it cannot be opened or read.
+// The whole content of a catalog file; nothing when it cannot be read.
 std::optional<std::string> ReadCatalogFile(const std::string& iNativePath) {
-  std::ifstream in(iNativePath, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream content;
-  content << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return content.str();
+  std::string content;
+  if (!velos::ReadNativeFile(iNativePath, kMostCatalogBytes, content).ok()) return std::nullopt;
+  return content;
 }
 
 bool IsDirectory(const std::string& iNativeFolder) {

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "VELOS.h"
+
 VELTrace BatchTrace;
 
 namespace {
@@ -47,40 +49,31 @@ __attribute__((format(printf, 1, 0))) std::string FormatText(const char* iFormat
   return line;
 }
 
-std::FILE* AsFile(void* iFile) {
-  return static_cast<std::FILE*>(iFile);
-}
-
 }  // namespace
 
-VELTrace::~VELTrace() {
-  if (_file) std::fclose(AsFile(_file));
-  _file = nullptr;
-}
+VELTrace::VELTrace() = default;
+VELTrace::~VELTrace() = default;
 
 void VELTrace::SendToStandardError() {
   std::lock_guard<std::mutex> lock(_mutex);
-  if (_file) std::fclose(AsFile(_file));
-  _file = nullptr;
+  _file.reset();
   _sink = Sink::StandardError;
 }
 
 bool VELTrace::SendToFile(const std::string& iNativePath) {
-  // Appends, so that an existing trace file is never lost.
-  // Binary: the same bytes on every system, "\n" ending each line.
-  std::FILE* file = std::fopen(iNativePath.c_str(), "ab");
-  if (!file) return false;
+  // Appends, so that an existing trace file is never lost; the same bytes on every system, "\n" ending
+  // each line.
+  auto file = std::make_unique<velos::AppendFile>();
+  if (!file->Open(iNativePath).ok()) return false;
   std::lock_guard<std::mutex> lock(_mutex);
-  if (_file) std::fclose(AsFile(_file));
-  _file = file;
+  _file = std::move(file);
   _sink = Sink::File;
   return true;
 }
 
 void VELTrace::SendToBuffer() {
   std::lock_guard<std::mutex> lock(_mutex);
-  if (_file) std::fclose(AsFile(_file));
-  _file = nullptr;
+  _file.reset();
   _buffer.clear();
   _sink = Sink::Buffer;
 }
@@ -104,8 +97,8 @@ void VELTrace::Write(Kind iKind, const char* iFormat, std::va_list iArguments) {
       break;
     case Sink::File:
       line += '\n';
-      std::fputs(line.c_str(), AsFile(_file));
-      std::fflush(AsFile(_file));
+      // A trace that cannot be written loses its line: the run it observes goes on as it would.
+      (void)_file->Append(line);
       break;
     case Sink::StandardError:
       line += '\n';
