@@ -1,6 +1,5 @@
 #include "Workers.h"
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -86,7 +85,7 @@ void Collect(velos::WorkerGroup& ioGroup, const WorkerCalls& iCalls, std::vector
     }
     if (event.kind == velos::WorkerGroup::Event::Kind::AllEnded) return;
     if (!forwarded && iCalls.stopRequested && iCalls.stopRequested()) {
-      ioGroup.Signal(SIGTERM);
+      ioGroup.Signal(velos::kTerminationRequest);
       forwarded = true;
     }
     if (event.kind != velos::WorkerGroup::Event::Kind::Message) continue;

@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kExitFatal = 2;
 constexpr int kExitUsage = 64;
+// A shard's report is read whole; one of millions of documents is a few hundred MiB.
+constexpr std::uint64_t kMostReportBytes = std::uint64_t{4} << 30;
 
 struct CommonArguments {
   std::string batchFile;
@@ -130,9 +132,10 @@ std::string ShardArgument(const std::string& iText) {
 int MergeReports(const std::vector<std::string>& iFiles, const std::string& iMerged) {
   std::vector<nlohmann::ordered_json> reports;
   for (const std::string& file : iFiles) {
-    std::ifstream in(file, std::ios::binary);
-    nlohmann::ordered_json report = nlohmann::ordered_json::parse(in, nullptr, false);
-    if (!in.is_open() || report.is_discarded()) {
+    std::string text;
+    const bool read = velos::ReadNativeFile(file, kMostReportBytes, text).ok();
+    nlohmann::ordered_json report = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (!read || report.is_discarded()) {
       std::cerr << "plmbatch: " << file << ": " << plmbatch::HostText("Error.NotAReport") << "\n";
       return kExitFatal;
     }

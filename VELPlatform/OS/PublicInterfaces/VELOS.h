@@ -248,6 +248,11 @@ VEL_OS_EXPORT void* FindSymbol(void* handle, const char* name);
 
 // ---- Stop requests ---------------------------------------------------------------------------------------
 
+// The numbers of the two stop requests, as StopRequests::Requested() answers them and WorkerGroup::Signal()
+// takes them.
+inline constexpr int kInterruptRequest = 2;
+inline constexpr int kTerminationRequest = 15;
+
 // While an object lives, an interrupt (SIGINT; Ctrl-C on Windows) or a termination request (SIGTERM;
 // Ctrl-Break, closing the console, logging off or shutting down on Windows) does not end the process: it is
 // recorded, and the program ends its work where it can and asks Requested() when it may stop. A second
