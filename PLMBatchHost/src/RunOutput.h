@@ -16,6 +16,8 @@ class RunOutput {
   RunOutput(std::ostream& iOut, std::ostream& iErr, bool iQuiet, bool iOutOnTerminal,
             ProgressLine& ioProgress);
   void Write(const OutputLine& iLine);
+  // Whether a line, a problem or not, would be written: so that a quiet run does not make the others.
+  bool Wants(bool iProblem) const { return iProblem || !_quiet; }
   void Summary(const std::string& iLine);
 
  private:

@@ -98,6 +98,10 @@ const char* StatusOf(const DocumentResult& iDocument) {
 
 }  // namespace
 
+bool IsProblem(const DocumentResult& iDocument) {
+  return iDocument.conflict || !iDocument.opened || iDocument.outcome == SaveOutcome::Failed;
+}
+
 OutputLine DocumentLine(const DocumentResult& iDocument, bool iDryRun) {
   const std::string shown = LineText(iDocument.display);
   const std::string target = LineText(ForDisplay(iDocument.target.value_or("")));

@@ -19,6 +19,8 @@ struct OutputLine {
 };
 OutputLine RefusedLine(const CandidateResult& iCandidate);
 OutputLine DocumentLine(const DocumentResult& iDocument, bool iDryRun);
+// Whether a document's line tells a problem (a conflict, a failure): known without making the line.
+bool IsProblem(const DocumentResult& iDocument);
 std::string SummaryLine(const RunResult& iResult);
 
 void PrintAdmission(const RunResult& iResult, std::ostream& oOut);

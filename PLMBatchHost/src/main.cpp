@@ -162,7 +162,7 @@ plmbatch::RunEvents LiveEvents(plmbatch::RunOutput& ioOutput, plmbatch::Progress
     ioProgress.Update(done, total, current);
   };
   events.done = [&ioOutput, iDryRun](const plmbatch::DocumentResult& d) {
-    ioOutput.Write(plmbatch::DocumentLine(d, iDryRun));
+    if (ioOutput.Wants(plmbatch::IsProblem(d))) ioOutput.Write(plmbatch::DocumentLine(d, iDryRun));
   };
   events.stopRequested = [&iStops] { return iStops.Requested() != 0; };
   return events;

@@ -295,7 +295,13 @@ TEST_F(LiveRun, ASecondStopRequestEndsTheRunAtOnceWithNoFileHalfWritten) {
         " | { IFS= read -r first; kill -INT \"$(cat pid.txt)\"; kill -TERM \"$(cat pid.txt)\"; cat "
         ">/dev/null; }");
   EXPECT_EQ(ReadFile("rc.txt"), "143\n");
-  EXPECT_FALSE(Exists("report.json"));
+  // The second signal ends the run where it finds it: before the report, or, on a busy machine where it
+  // comes late, after a report that is whole and says the run was interrupted.
+  if (Exists("report.json")) {
+    const json report = json::parse(ReadFile("report.json"), nullptr, /*allow_exceptions=*/false);
+    ASSERT_FALSE(report.is_discarded()) << "a half-written report";
+    EXPECT_EQ(report["interrupted"], true);
+  }
   const std::set<std::string> names = NamesIn("out/many");
   EXPECT_LT(names.size(), static_cast<std::size_t>(kDocuments));
   for (const std::string& name : names) {

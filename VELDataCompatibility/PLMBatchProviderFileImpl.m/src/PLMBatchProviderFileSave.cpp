@@ -160,8 +160,8 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
   // The file bearing the current name is backed up before anything may replace it: by a copy where it stays,
   // or, where the write replaces it, by the copy of the document itself, which moves it to its back-up name
   // as it takes the name.
-  const VELUnicodeString backUpBase = PLMBatchBackUpBaseName(sourceName);
   if (facts.backUps && facts.currentState != 0) {
+    const VELUnicodeString backUpBase = PLMBatchBackUpBaseName(sourceName);
     VELUnicodeString backUpName;
     if (plan.backUpCurrentByCopy) {
       // Its failure leaves the file as it is and does not stop the write, which does not replace it.
@@ -193,7 +193,6 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
     Report(ioReport, iNumber, output);
     return E_FAIL;
   };
-  const VELUnicodeString replacedBase = PLMBatchBackUpBaseName(newName);
   VELUnicodeString keptAs;
   for (int attempt = 0;; ++attempt) {
     if (plan.refusal != 0) {
@@ -206,7 +205,7 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
       result = PLMBatchInfraServices::CopyOneFileToNewName(sourceDir, sourceName, targetDir, newName);
     } else if (plan.keepReplaced) {
       result = PLMBatchInfraServices::CopyOneFileToDirBackingUp(sourceDir, sourceName, targetDir, newName,
-                                                                replacedBase, keptAs);
+                                                                PLMBatchBackUpBaseName(newName), keptAs);
     } else {
       result = PLMBatchInfraServices::CopyOneFileToDir(sourceDir, sourceName, targetDir, newName);
     }
