@@ -1,4 +1,6 @@
-// CopyFile on the real file system: results, the target's content, mode and time, and what it never touches.
+// CopyFile on a POSIX file system, where it differs from Windows: permission bits, symbolic links at and on
+// the way to the target, sparse files, the locks of temporary files and back-ups by exchange of names. The
+// cases every back-end shares are in VELOSCopyFileTest.cpp.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -22,21 +24,20 @@ using std::string_literals::operator""s;
 
 constexpr time_t kPast = 1000000000;  // 2001-09-09
 
-TEST_F(VELOSCopyTest, CreatesOrReplacesTheTargetWithContentModeAndTime) {
-  const std::string big = Pattern(3 * 1024 * 1024 + 17, 'a');  // several buffers' worth
-  MakeFile("src/big", big, 0640, kPast);
+// The copy keeps the permission bits of its source, a new target or a replaced one (whose own bits go).
+TEST_F(VELOSCopyTest, CreatesOrReplacesTheTargetWithThePermissionBitsOfTheSource) {
+  MakeFile("src/big", Pattern(3 * 1024 * 1024 + 17, 'a'), 0640, kPast);
   MakeFile("src/empty", "", 0600, kPast);
   MakeFile("src/readonly", "frozen", 0444, kPast);
-  MakeFile("dst/old", "the old content, longer than the new", 0666, kPast + 50);
 
   const struct {
-    std::string src, dst, content;
+    std::string src, dst;
     mode_t mode;
   } cases[] = {
-      {"big", "big", big, 0640},
-      {"empty", "empty", "", 0600},
-      {"readonly", "readonly", "frozen", 0444},
-      {"readonly", "old", "frozen", 0444},  // replaces an existing file
+      {"big", "big", 0640},
+      {"empty", "empty", 0600},
+      {"readonly", "readonly", 0444},
+      {"readonly", "old", 0444},  // replaces an existing file
   };
   for (const auto& c : cases) {
     for (bool durable : {false, true}) {
@@ -44,43 +45,9 @@ TEST_F(VELOSCopyTest, CreatesOrReplacesTheTargetWithContentModeAndTime) {
       if (c.dst == "old") MakeFile("dst/old", "the old content, longer than the new", 0666, kPast + 50);
       const velos::Status status = Copy(c.src, c.dst, {.durable = durable});
       ASSERT_TRUE(status.ok()) << c.src << ": " << status.message;
-      EXPECT_EQ(ReadFile("dst/" + c.dst), c.content) << c.src;
-      const struct stat st = Stat("dst/" + c.dst);
-      EXPECT_EQ(st.st_mode & 07777, c.mode) << c.src;
-      EXPECT_EQ(st.st_mtim.tv_sec, kPast) << c.src;
-      EXPECT_EQ(st.st_mtim.tv_nsec, 123456789) << c.src;
-      EXPECT_EQ(Temporaries(), 0);
+      EXPECT_EQ(Stat("dst/" + c.dst).st_mode & 07777, c.mode) << c.src;
     }
   }
-  EXPECT_EQ(ReadFile("src/big"), big);  // the source is unchanged
-}
-
-TEST_F(VELOSCopyTest, CopyOntoItselfChangesNothing) {
-  MakeFile("src/f", "self", 0644, kPast);
-  fs::create_hard_link(Native("src/f"), Native("src/hard"));
-  fs::create_symlink("../src/f", Native("dst/soft"));
-  fs::create_directory(Native("src/sub"));
-  const struct stat before = Stat("src/f");
-
-  const struct {
-    std::string dstDir, dstName;
-  } cases[] = {
-      {Windows("src"), "f"},           {Windows("src") + "\\.", "f"}, {Windows("src") + "\\sub\\..", "f"},
-      {Windows("src").substr(2), "f"},                            // root-relative, "\tmp\...\src"
-      {Windows("src"), "hard"},        {Windows("dst"), "soft"},  // a link to the source
-  };
-  for (const auto& c : cases) {
-    const velos::Status status = velos::CopyFile(Windows("src"), "f", c.dstDir, c.dstName);
-    EXPECT_TRUE(status.ok()) << c.dstDir << " " << c.dstName << ": " << status.message;
-    EXPECT_EQ(ReadFile("src/f"), "self");
-    const struct stat after = Stat("src/f");
-    EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec) << "the source was touched";
-    EXPECT_EQ(Temporaries("src"), 0);
-    EXPECT_EQ(Temporaries("dst"), 0);
-  }
-  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Native("dst/soft"))));
 }
 
 TEST_F(VELOSCopyTest, ReplacesALinkAtTheTargetInsteadOfFollowingIt) {
@@ -106,88 +73,6 @@ TEST_F(VELOSCopyTest, FollowsLinksOnTheWayToTheReceivingDirectory) {
   ASSERT_TRUE(status.ok()) << status.message;
   EXPECT_EQ(ReadFile("dst/g"), "through");
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Native("via"))));
-}
-
-TEST_F(VELOSCopyTest, NoReplaceRefusesATakenName) {
-  MakeFile("src/f", "backup", 0644, kPast);
-  WriteFile("dst/taken", "keep me");
-  fs::create_symlink("../nowhere", Native("dst/link"));
-
-  const velos::Status created = Copy("f", "fresh", {.noReplace = true});
-  ASSERT_TRUE(created.ok()) << created.message;
-  EXPECT_EQ(ReadFile("dst/fresh"), "backup");
-  EXPECT_EQ(Stat("dst/fresh").st_mtim.tv_sec, kPast);
-
-  for (const char* name : {"taken", "link", "fresh"}) {
-    const velos::Status status = Copy("f", name, {.noReplace = true});
-    EXPECT_EQ(status.code, EEXIST) << name;
-    EXPECT_NE(status.message.find(name), std::string::npos) << status.message;
-  }
-  EXPECT_EQ(ReadFile("dst/taken"), "keep me");
-  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Native("dst/link"))));
-  EXPECT_FALSE(Exists("nowhere"));
-  // The name of the source itself is taken too: a back-up never "succeeds" onto the original.
-  EXPECT_EQ(velos::CopyFile(Windows("src"), "f", Windows("src"), "f", {.noReplace = true}).code, EEXIST);
-  EXPECT_EQ(Temporaries(), 0);
-}
-
-TEST_F(VELOSCopyTest, RefusesUnsafeNamesAndBadSources) {
-  MakeFile("src/f", "x", 0644, kPast);
-  fs::create_directory(Native("src/dir"));
-  ASSERT_EQ(::mkfifo(Native("src/fifo").c_str(), 0644), 0);
-  fs::create_directory(Native("dst/occupied"));
-  WriteFile("dst/occupied/inside", "kept");
-
-  const struct {
-    std::string srcDir, srcName, dstDir, dstName;
-    int code;
-  } cases[] = {
-      {Windows("src"), "", Windows("dst"), "g", EINVAL},
-      {Windows("src"), ".", Windows("dst"), "g", EINVAL},
-      {Windows("src"), "..", Windows("dst"), "g", EINVAL},
-      {Windows("src"), "f", Windows("dst"), "", EINVAL},
-      {Windows("src"), "f", Windows("dst"), "..", EINVAL},
-      {Windows("src"), "f", Windows("dst"), "..\\escape", EINVAL},
-      {Windows("src"), "f", Windows("dst"), "../escape", EINVAL},
-      {Windows("src"), "f", Windows("dst"), "a\0b"s, EINVAL},
-      {Windows("src"), "f", Windows("dst"), "\xff\xfe", EINVAL},
-      {Windows("src"), "f", Windows("dst"), std::string(256, 'n'), EINVAL},
-      {Windows("src"), "f", "Q:\\unmapped", "g", EINVAL},
-      {"\\\\server\\share", "f", Windows("dst"), "g", EINVAL},
-      {Windows("src"), "missing", Windows("dst"), "g", ENOENT},
-      {Windows("src"), "dir", Windows("dst"), "g", EISDIR},
-      {Windows("src"), "fifo", Windows("dst"), "g", EINVAL},  // refused, without waiting for a writer
-      {Windows("src"), "f", Windows("nodir"), "g", ENOENT},
-      {Windows("src"), "f", Windows("dst"), "occupied", EISDIR},  // a directory holds the name
-      {"Z:\\proc\\self", "status", Windows("dst"), "g", EIO},     // its content outgrows its stated size
-  };
-  for (const auto& c : cases) {
-    const velos::Status status = velos::CopyFile(c.srcDir, c.srcName, c.dstDir, c.dstName);
-    EXPECT_EQ(status.code, c.code) << c.srcName << " -> " << c.dstName << ": " << status.message;
-    EXPECT_FALSE(status.message.empty());
-  }
-  EXPECT_FALSE(Exists("escape"));
-  EXPECT_FALSE(Exists("dst/g"));
-  EXPECT_EQ(ReadFile("dst/occupied/inside"), "kept");
-  EXPECT_EQ(Temporaries(), 0);
-}
-
-TEST_F(VELOSCopyTest, DryRunChangesNothing) {
-  MakeFile("src/f", "new", 0644, kPast);
-  WriteFile("dst/old", "old");
-  velos::SetDryRun(true);
-  const velos::Status fresh = Copy("f", "fresh");
-  const velos::Status replace = Copy("f", "old");
-  const velos::Status missing = Copy("missing", "g");
-  const velos::Status unsafe = Copy("f", "..");
-  velos::SetDryRun(false);
-  EXPECT_TRUE(fresh.ok()) << fresh.message;
-  EXPECT_TRUE(replace.ok()) << replace.message;
-  EXPECT_EQ(missing.code, ENOENT);
-  EXPECT_EQ(unsafe.code, EINVAL);
-  EXPECT_FALSE(Exists("dst/fresh"));
-  EXPECT_EQ(ReadFile("dst/old"), "old");
-  EXPECT_EQ(Temporaries(), 0);
 }
 
 // A temporary file is a run's while that run holds its lock, whatever process id its name bears: the one

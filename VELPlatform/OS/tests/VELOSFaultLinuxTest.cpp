@@ -1,5 +1,7 @@
-// Failures the real system will not give on demand, injected through the test seam: each must leave the
-// target as it was and no temporary file behind; the fallbacks must still give a complete copy.
+// Failures of the Linux back-end's own steps, injected through the test seam: its unnamed temporary files,
+// in-kernel copies, sparse copies, exchange of names, locks of temporary files and folder syncs. Each must
+// leave the target as it was and no temporary file behind; the fallbacks must still give a complete copy.
+// The failures that every back-end meets alike are in VELOSFaultTest.cpp.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,128 +26,15 @@ using velos::testing::Op;
 
 constexpr time_t kPast = 1000000000;  // 2001-09-09
 
-class VELOSFaultTest : public VELOSCopyTest {
- protected:
-  void SetUp() override {
-    VELOSCopyTest::SetUp();
-    ClearFaults();
+// The names in the folder `nativeDir` of the entry with inode `inode`.
+std::vector<std::string> NamesOf(const std::string& nativeDir, ino_t inode) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(nativeDir)) {
+    struct stat st {};
+    if (::lstat(entry.path().c_str(), &st) == 0 && st.st_ino == inode)
+      names.push_back(entry.path().filename());
   }
-  void TearDown() override {
-    ClearFaults();
-    AtNext(Moment::BeforePlacement, {});
-    AtNext(Moment::AfterSourceRead, {});
-    VELOSCopyTest::TearDown();
-  }
-
-  void EmptyTarget() {
-    std::filesystem::remove_all(Native("dst"));
-    std::filesystem::create_directory(Native("dst"));
-  }
-
-  // The names in "dst" of the entry with inode `inode`.
-  std::vector<std::string> NamesOf(ino_t inode) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(Native("dst"))) {
-      if (Stat("dst/" + entry.path().filename().string()).st_ino == inode) {
-        names.push_back(entry.path().filename());
-      }
-    }
-    return names;
-  }
-};
-
-enum class Temporary { Either, Named, Unnamed };
-
-// As on a file system without unnamed temporary files: the copy is written to a named one.
-void ForceNamedTemporary() {
-  FailNth(Op::TempFile, 1, EOPNOTSUPP, /*sticky=*/true);
-}
-
-// Skip both in-kernel means (reflink and copy_file_range) so that the read/write loop runs.
-void ForceBufferLoop() {
-  FailNth(Op::CopyRange, 1, EXDEV, /*sticky=*/true);
-}
-
-TEST_F(VELOSFaultTest, FailedStepLeavesTheTargetAsItWas) {
-  const std::string content = Pattern(3 * 1024 * 1024, 'n');  // three buffers for the loop
-  MakeFile("src/f", content, 0644, 1000000000);
-  const struct {
-    const char* what;
-    std::function<void()> arm;
-    velos::CopyOptions options;
-    int code;
-    bool namesSource = false;            // the message names the source rather than the target
-    Temporary only = Temporary::Either;  // a step that only one kind of temporary file takes
-  } cases[] = {
-      {"open of the temporary file", [] { FailNth(Op::Open, 2, ENOSPC); }, {}, ENOSPC},  // after the source
-      {"in-kernel copy", [] { FailNth(Op::CopyRange, 1, EIO, true); }, {}, EIO},
-      {"read half way",
-       [] {
-         ForceBufferLoop();
-         FailNth(Op::Read, 2, EIO);
-       },
-       {},
-       EIO,
-       true},
-      {"write half way",
-       [] {
-         ForceBufferLoop();
-         FailNth(Op::Write, 2, ENOSPC);
-       },
-       {},
-       ENOSPC},
-      {"sync", [] { FailNth(Op::Sync, 1, EIO); }, {.durable = true}, EIO},
-      {"rename", [] { FailNth(Op::Rename, 1, EIO); }, {}, EIO},
-      {"exclusive rename",
-       [] { FailNth(Op::Rename, 1, EIO); },
-       {.noReplace = true},
-       EIO,
-       false,
-       Temporary::Named},
-      {"link after exclusive rename unsupported",
-       [] {
-         FailNth(Op::Rename, 1, EINVAL);
-         FailNth(Op::Link, 1, EIO);
-       },
-       {.noReplace = true},
-       EIO,
-       false,
-       Temporary::Named},
-      {"link of the unnamed file",
-       [] { FailNth(Op::Link, 1, EIO); },
-       {.noReplace = true},
-       EIO,
-       false,
-       Temporary::Unnamed},
-      {"permissions of the copy", [] { FailNth(Op::SetMode, 1, EPERM); }, {}, EPERM},
-      {"times of the copy", [] { FailNth(Op::SetTimes, 1, EPERM); }, {}, EPERM},
-      {"close of the copy", [] { FailNth(Op::Close, 1, EIO); }, {}, EIO},
-      {"lock held past the close", [] { FailNth(Op::Lock, 1, EMFILE, true); }, {}, EMFILE},
-  };
-  // Each case with an unnamed temporary file (where the system has them) and with a named one.
-  for (const bool named : {false, true}) {
-    for (const auto& c : cases) {
-      if (c.only != Temporary::Either && (c.only == Temporary::Named) != named) continue;
-      // The noReplace cases need a free name; the others replace an existing target.
-      const std::string target = c.options.noReplace ? "fresh" : "old";
-      const std::string what = std::string(c.what) + (named ? " (named temporary file)" : "");
-      MakeFile("dst/old", "old content", 0600, 1200000000);
-      ClearFaults();
-      if (named) ForceNamedTemporary();
-      c.arm();
-      const velos::Status status = Copy("f", target, c.options);
-      ClearFaults();
-      EXPECT_EQ(status.code, c.code) << what << ": " << status.message;
-      const std::string shown = c.namesSource ? "src\\f" : target;
-      EXPECT_NE(status.message.find(shown), std::string::npos) << what << ": " << status.message;
-      EXPECT_TRUE(ReadFile("dst/old") == "old content") << what;
-      EXPECT_EQ(Stat("dst/old").st_mtim.tv_sec, 1200000000) << what;
-      EXPECT_EQ(Stat("dst/old").st_mode & 0777, 0600u) << what;
-      EXPECT_FALSE(Exists("dst/fresh")) << what;
-      EXPECT_EQ(Temporaries(), 0) << what;
-      EXPECT_TRUE(ReadFile("src/f") == content) << what;
-    }
-  }
+  return names;
 }
 
 // A temporary file that cannot be removed after a failed copy keeps the reserved prefix and no lock, so that
@@ -287,50 +176,6 @@ TEST_F(VELOSFaultTest, NoReplaceFallsBackToALinkWhereExclusiveRenameIsMissing) {
   EXPECT_EQ(raced.code, EEXIST) << raced.message;
   EXPECT_FALSE(Exists("dst/late"));
   EXPECT_EQ(Temporaries(), 0);
-}
-
-// A file (or a link) that takes the name between the caller's check and the placement is never lost: a
-// no-replace copy leaves it as it is (EEXIST); a copy that backs up keeps it as the back-up of what it
-// replaced. With either kind of temporary file.
-TEST_F(VELOSFaultTest, AnEntryThatTakesTheNameBeforeThePlacementIsNeverLost) {
-  MakeFile("src/f", "new content", 0644, kPast);
-  const struct {
-    const char* what;
-    std::function<void()> arrive;
-  } newcomers[] = {
-      {"a file", [this] { WriteFile("dst/f", "newcomer"); }},
-      {"a dangling link", [this] { std::filesystem::create_symlink("nowhere", Native("dst/f")); }},
-  };
-  for (const bool named : {false, true}) {
-    for (const auto& c : newcomers) {
-      const std::string what = std::string(c.what) + (named ? " (named temporary file)" : "");
-      EmptyTarget();
-      ClearFaults();
-      if (named) ForceNamedTemporary();
-      AtNext(Moment::BeforePlacement, c.arrive);
-      const velos::Status refused = Copy("f", "f", {.noReplace = true});
-      EXPECT_EQ(refused.code, EEXIST) << what << ": " << refused.message;
-      const struct stat newcomer = Stat("dst/f");
-      if (S_ISREG(newcomer.st_mode)) {
-        EXPECT_EQ(ReadFile("dst/f"), "newcomer") << what;
-      }
-      EXPECT_EQ(Temporaries(), 0) << what;
-
-      EmptyTarget();
-      AtNext(Moment::BeforePlacement, c.arrive);
-      std::string keptAs;
-      const velos::Status kept =
-          velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", "f.bak", keptAs);
-      ASSERT_TRUE(kept.ok()) << what << ": " << kept.message;
-      EXPECT_EQ(keptAs, "f.bak") << what;
-      EXPECT_EQ(ReadFile("dst/f"), "new content") << what;
-      EXPECT_EQ((Stat("dst/f.bak").st_mode & S_IFMT), (newcomer.st_mode & S_IFMT)) << what;
-      if (S_ISREG(newcomer.st_mode)) {
-        EXPECT_EQ(ReadFile("dst/f.bak"), "newcomer") << what;
-      }
-      EXPECT_EQ(Temporaries(), 0) << what;
-    }
-  }
 }
 
 // A source rewritten while it is read (same size, new content and times) is read again: the copy holds one
@@ -487,7 +332,7 @@ TEST_F(VELOSFaultTest, BackingUpLosesNothingWhenAStepFails) {
     const velos::Status status =
         velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", "f.bak", keptAs);
     ClearFaults();
-    const std::vector<std::string> names = NamesOf(old);
+    const std::vector<std::string> names = NamesOf(Native("dst"), old);
     ASSERT_EQ(names.size(), 1u) << c.what << ": the old file must keep exactly one name";
     EXPECT_EQ(ReadFile("dst/" + names[0]), "old content") << c.what;
     EXPECT_EQ(Temporaries(), 0) << c.what;

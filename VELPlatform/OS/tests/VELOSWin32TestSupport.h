@@ -1,6 +1,5 @@
 // What the Windows tests of the OS layer ask the system directly, to set up a case or to check its outcome
-// without going through the code under test: attributes, modification times, file identity, and a folder
-// with "src" and "dst" for the copy tests.
+// without going through the code under test: attributes, modification times and file identity.
 #pragma once
 
 #include <windows.h>
@@ -86,46 +85,5 @@ class ExclusiveOpen {
 
 // 2001-09-09 01:46:40 UTC plus 1234567 ticks, in 100 ns since 1601: a time no test writes by accident.
 constexpr std::uint64_t kPast = 116444736000000000ULL + 1000000000ULL * 10000000ULL + 1234567ULL;
-
-class CopyTest : public VELTempDirTest {
- protected:
-  void SetUp() override {
-    VELTempDirTest::SetUp();
-    std::filesystem::create_directory(Wide(Native("src")));
-    std::filesystem::create_directory(Wide(Native("dst")));
-  }
-
-  velos::Status Copy(const std::string& srcName, const std::string& dstName,
-                     velos::CopyOptions options = {}) {
-    return velos::CopyFile(Windows("src"), srcName, Windows("dst"), dstName, options);
-  }
-
-  // Writes a file with a modification time in the past, read-only when asked.
-  void MakeFile(const std::string& relative, const std::string& content, bool readOnly, std::uint64_t time) {
-    WriteFile(relative, content);
-    ASSERT_TRUE(SetWriteTime(Native(relative), time)) << relative;
-    ASSERT_TRUE(SetReadOnly(Native(relative), readOnly)) << relative;
-  }
-
-  bool IsReadOnly(const std::string& relative) {
-    return (Attributes(Native(relative)) & FILE_ATTRIBUTE_READONLY) != 0;
-  }
-
-  // Names in `relative` that start with the reserved prefix.
-  int Temporaries(const std::string& relative = "dst") {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(Wide(Native(relative)))) {
-      if (entry.path().filename().string().rfind(velos::TempPrefix(), 0) == 0) ++count;
-    }
-    return count;
-  }
-
-  // A text of `size` bytes that differs at every position modulo a prime, so that a misplaced block shows.
-  static std::string Pattern(size_t size, char seed) {
-    std::string text(size, '\0');
-    for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>(seed + static_cast<char>(i % 251));
-    return text;
-  }
-};
 
 }  // namespace velostest
