@@ -1,107 +1,19 @@
-// Path canonicalisation and translation through the drive map, both ways.
+// The POSIX back-end's translation of paths through the drive map, both ways. Canonical forms, which every
+// back-end gives, are in VELOSPathTest.cpp.
 #include <cerrno>
 #include <filesystem>
 #include <string>
 
-#include "VELOS.h"
-#include "VELTempDirTest.h"
+#include "VELOSPathTestSupport.h"
 
 namespace {
 
 using std::string_literals::operator""s;
 
-// Runs each test in its own current directory (the fresh temporary folder) with a known drive map:
-// C: -> /some/folder, E: -> /some/folder/deeper, Z: -> / (the default).
-class VELOSPathTest : public VELTempDirTest {
- protected:
-  void SetUp() override {
-    VELTempDirTest::SetUp();
-    saved_ = std::filesystem::current_path();
-    std::filesystem::current_path(Native());
-    ASSERT_TRUE(velos::MapDrive('C', "/some/folder").ok());
-    ASSERT_TRUE(velos::MapDrive('e', "/some/folder/deeper/").ok());
-    ASSERT_TRUE(velos::CurrentDirectory(cwd_).ok());
-  }
-  void TearDown() override {
-    velos::ResetDriveMap();
-    std::filesystem::current_path(saved_);
-    VELTempDirTest::TearDown();
-  }
-
-  // "{cwd}" stands for the current directory in Windows form, "{parent}" for its parent.
-  std::string Expand(std::string text) const {
-    const std::string parent = cwd_.substr(0, cwd_.rfind('\\'));
-    for (const auto& [key, value] : {std::pair{"{cwd}"s, cwd_}, std::pair{"{parent}"s, parent}}) {
-      for (size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
-    }
-    return text;
-  }
-
-  std::filesystem::path saved_;
-  std::string cwd_;
-};
-
 struct Case {
   std::string input;
   std::string expected;  // empty: the call must fail with EINVAL
 };
-
-TEST_F(VELOSPathTest, CurrentDirectoryIsTheTemporaryFolderOnZ) {
-  EXPECT_EQ(cwd_, Windows());
-  EXPECT_EQ(cwd_.substr(0, 3), "Z:\\");
-}
-
-TEST_F(VELOSPathTest, CanonicalWindowsPath) {
-  const Case cases[] = {
-      {"C:\\a\\b", "C:\\a\\b"},
-      {"c:/a/b/", "C:\\a\\b"},
-      {"C:\\a\\\\b\\.\\c\\..\\d\\", "C:\\a\\b\\d"},
-      {"C:\\..\\..", "C:\\"},
-      {"C:\\", "C:\\"},
-      {"C:\\a\\.", "C:\\a"},  // forms close to canonical that still need the walk
-      {"C:\\a\\..", "C:\\"},
-      {"C:\\a\\.\\b", "C:\\a\\b"},
-      {"C:\\a\\..\\b", "C:\\b"},
-      {"C:\\.\\a", "C:\\a"},
-      {"C:\\a\\", "C:\\a"},
-      {"C:\\\\a", "C:\\a"},
-      {"C:\\a\\.b\\..c\\...", "C:\\a\\.b\\..c\\..."},  // names that only begin with dots
-      {"C:/", "C:\\"},
-      {"C:", "C:\\"},  // another drive than the current one: its root
-      {"C:x\\y", "C:\\x\\y"},
-      {"Z:", "{cwd}"},  // the current drive: the current directory
-      {"z:sub\\f", "{cwd}\\sub\\f"},
-      {"\\x\\y", "Z:\\x\\y"},  // root of the current drive
-      {"/x/./y", "Z:\\x\\y"},
-      {"rel\\f", "{cwd}\\rel\\f"},
-      {"rel/f", "{cwd}\\rel\\f"},
-      {".", "{cwd}"},
-      {"..", "{parent}"},
-      {"..\\sibling", "{parent}\\sibling"},
-      {"a b\\c:d", "{cwd}\\a b\\c:d"},
-      {"", ""},
-      {"\\\\server\\share\\f", ""},
-      {"//server/share/f", ""},
-      {"\\\\?\\C:\\x", ""},
-      {"\\\\.\\device", ""},
-      {"C:\\a\0b"s, ""},
-      {"C:\\\xff\xfe", ""},
-      {"C:\\\xc0\xaf", ""},      // overlong "/"
-      {"C:\\\xed\xa0\x80", ""},  // a surrogate written as UTF-8
-  };
-  for (const auto& c : cases) {
-    std::string out = "untouched";
-    const velos::Status status = velos::CanonicalWindowsPath(c.input, out);
-    if (c.expected.empty()) {
-      EXPECT_EQ(status.code, EINVAL) << c.input;
-      EXPECT_FALSE(status.message.empty()) << c.input;
-      EXPECT_EQ(out, "untouched") << c.input;
-    } else {
-      EXPECT_TRUE(status.ok()) << c.input << ": " << status.message;
-      EXPECT_EQ(out, Expand(c.expected)) << c.input;
-    }
-  }
-}
 
 TEST_F(VELOSPathTest, ToNativeUsesTheDriveMap) {
   const Case cases[] = {
@@ -215,24 +127,6 @@ TEST(VELOSDriveMap, RefusesBadLettersAndRoots) {
   EXPECT_EQ(velos::MapDrive('C', "/a\0b"s).code, EINVAL);
   std::string native;
   EXPECT_EQ(velos::ToNative("C:\\x", native).code, EINVAL);  // nothing was mapped
-}
-
-TEST(VELOSIsSafeComponent, AcceptsOnlyOnePlainName) {
-  const std::pair<std::string, bool> cases[] = {
-      {"a.model", true},
-      {"with space", true},
-      {".hidden", true},
-      {"...", true},
-      {std::string(255, 'n'), true},
-      {"", false},
-      {".", false},
-      {"..", false},
-      {"a\\b", false},
-      {"a/b", false},
-      {"a\0b"s, false},
-      {std::string(256, 'n'), false},
-  };
-  for (const auto& [name, safe] : cases) EXPECT_EQ(velos::IsSafeComponent(name), safe) << name;
 }
 
 }  // namespace
