@@ -2,9 +2,12 @@
 // state and time, what it refuses and what it never touches. Each system's own cases are in
 // VELOSCopyFilePosixTest.cpp (links, modes, FIFOs, sparse files, locked temporaries) and
 // VELOSCopyFileWin32Test.cpp (attributes, letter case, files held by other programs).
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "VELOSCopyTestSupport.h"
 
@@ -15,6 +18,10 @@ using std::string_literals::operator""s;
 using velostest::Access;
 using velostest::kPastTime;
 using velostest::kSecond;
+
+#if !defined(_WIN32)
+constexpr time_t kPast = 1000000000;  // 2001-09-09, for the files given a mode
+#endif
 
 TEST_F(VELOSCopyTest, CreatesOrReplacesTheTargetWithContentReadOnlyStateAndTime) {
   const std::string big = Pattern(3 * 1024 * 1024 + 17, 'a');  // several buffers' worth
@@ -202,6 +209,127 @@ TEST_F(VELOSCopyTest, DryRunChangesNothing) {
   EXPECT_FALSE(Exists("dst/fresh"));
   EXPECT_EQ(ReadFile("dst/old"), "old");
   EXPECT_EQ(Temporaries(), 0);
+}
+
+// The entry that a copy replaces keeps a back-up name: the entry itself (identity, content, time, and on
+// POSIX its mode), under the first free numbered name when the plain one is taken; with nothing at the name
+// the copy takes it as new and keeps nothing.
+TEST_F(VELOSCopyTest, BackingUpMovesTheReplacedEntryToItsBackUpName) {
+  MakeFile("src/f", "new content", Access::Writable, kPastTime);
+  const velostest::FileTime oldTime = kPastTime + 50 * kSecond;
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    const char* keptAs;  // "" when nothing is kept
+  } cases[] = {
+    {"a file", [&] { MakeFile("dst/f", "old content", Access::Writable, oldTime); }, "f.bak"},
+    {"the plain back-up name is taken",
+     [&] {
+       MakeFile("dst/f", "old content", Access::Writable, oldTime);
+       MakeFile("dst/f.bak", "earlier", Access::Writable, kPastTime);
+       MakeFile("dst/f.bak.1", "earlier 1", Access::ReadOnly, kPastTime);
+     },
+     "f.bak.2"},
+    {"nothing", [] {}, ""},
+#if !defined(_WIN32)
+    {"a file with a second name",
+     [&] {
+       MakeFile("dst/f", "old content", 0640, kPast + 5);
+       ASSERT_EQ(::link(Native("dst/f").c_str(), Native("dst/g").c_str()), 0);
+     },
+     "f.bak"},
+    {"a link", [this] { ASSERT_EQ(::symlink("elsewhere", Native("dst/f").c_str()), 0); }, "f.bak"},
+#endif
+  };
+  for (const auto& c : cases) {
+    MakeWritable("dst/f.bak.1");
+    EmptyTarget();
+    c.arrange();
+    const fs::file_type oldType = fs::symlink_status(Path("dst/f")).type();
+    const bool hadOld = oldType != fs::file_type::not_found;
+    const velostest::Identity old = hadOld ? IdentityOf("dst/f") : velostest::Identity{};
+    const velostest::FileTime oldWritten = hadOld ? WriteTime("dst/f") : 0;
+#if !defined(_WIN32)
+    const mode_t oldMode = hadOld ? Stat("dst/f").st_mode : 0;
+#endif
+    std::string keptAs = "stale";
+    const velos::Status status =
+        velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", "f.bak", keptAs);
+    ASSERT_TRUE(status.ok()) << c.what << ": " << status.message;
+    EXPECT_EQ(keptAs, c.keptAs) << c.what;
+    EXPECT_EQ(ReadFile("dst/f"), "new content") << c.what;
+    EXPECT_EQ(WriteTime("dst/f"), kPastTime) << c.what;
+    EXPECT_EQ(Temporaries(), 0) << c.what;
+    if (!hadOld) continue;
+    EXPECT_TRUE(IdentityOf("dst/" + keptAs) == old) << c.what;
+    EXPECT_EQ(WriteTime("dst/" + keptAs), oldWritten) << c.what;
+#if !defined(_WIN32)
+    EXPECT_EQ(Stat("dst/" + keptAs).st_mode, oldMode) << c.what;
+#endif
+    if (oldType == fs::file_type::regular) {
+      EXPECT_EQ(ReadFile("dst/" + keptAs), "old content") << c.what;
+    }
+    if (std::string(c.keptAs) == "f.bak.2") {
+      EXPECT_EQ(ReadFile("dst/f.bak"), "earlier") << c.what;
+      EXPECT_EQ(ReadFile("dst/f.bak.1"), "earlier 1") << c.what;
+    }
+  }
+  MakeWritable("dst/f.bak.1");
+#if defined(_WIN32)
+  // The target that is the source itself (another letter case of its name) is neither copied nor kept.
+  std::string keptAs;
+  ASSERT_TRUE(velos::CopyFileBackingUp(Windows("src"), "f", Windows("src"), "F", "f.bak", keptAs).ok());
+  EXPECT_EQ(keptAs, "");
+  EXPECT_FALSE(Exists("src/f.bak"));
+  EXPECT_EQ(ReadFile("src/f"), "new content");
+#endif
+}
+
+// Wherever the replaced entry cannot be kept, nothing changes: the target keeps its old entry, no back-up
+// name appears and no temporary file is left.
+TEST_F(VELOSCopyTest, BackingUpChangesNothingWhereItCannotKeepTheReplacedEntry) {
+  MakeFile("src/f", "new content", Access::Writable, kPastTime);
+  const struct {
+    const char* what;
+    std::function<void()> arrange;
+    const char* backUp;
+    int code;
+  } cases[] = {
+    {"the back-up name is no file name", [this] { MakeFile("dst/f", "old", Access::Writable, kPastTime); },
+     "a/b", EINVAL},
+    {"the back-up name is no file name (a backslash)",
+     [this] { MakeFile("dst/f", "old", Access::Writable, kPastTime); }, "a\\b", EINVAL},
+    {"a folder holds the name", [this] { fs::create_directory(Path("dst/f")); }, "f.bak", EISDIR},
+#if defined(_WIN32)
+    {"the target is read-only", [this] { MakeFile("dst/f", "old", Access::ReadOnly, kPastTime); }, "f.bak",
+     EACCES},  // Windows replaces no read-only file
+#endif
+  };
+  for (const auto& c : cases) {
+    MakeWritable("dst/f");
+    EmptyTarget();
+    c.arrange();
+    std::vector<std::string> before;
+    for (const auto& entry : fs::directory_iterator(Path("dst")))
+      before.push_back(entry.path().filename().string());
+    std::string keptAs;
+    const velos::Status status =
+        velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", c.backUp, keptAs);
+    EXPECT_EQ(status.code, c.code) << c.what << ": " << status.message;
+    EXPECT_EQ(keptAs, "") << c.what;
+    std::vector<std::string> after;
+    for (const auto& entry : fs::directory_iterator(Path("dst")))
+      after.push_back(entry.path().filename().string());
+    std::sort(before.begin(), before.end());
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(after, before) << c.what;
+    EXPECT_FALSE(Exists("dst/f.bak")) << c.what;
+    if (fs::is_regular_file(Path("dst/f"))) {
+      EXPECT_EQ(ReadFile("dst/f"), "old") << c.what;
+    }
+    EXPECT_EQ(Temporaries(), 0) << c.what;
+  }
+  MakeWritable("dst/f");
 }
 
 }  // namespace
