@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "VELOS.h"
+#include "VELOSSyscalls.h"
 #include "VELOSTemporaries.h"
 #include "VELOSTemporaryLockLinux.h"
 #include "VELOSUniqueFd.h"
@@ -33,9 +34,9 @@ std::uint64_t RandomBits() {
 bool ProcessIsGone(pid_t pid) {
   if (::kill(pid, 0) == -1) return errno == ESRCH;
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(sys::OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC));
   char text[512];
-  const ssize_t n = fd.valid() ? ::read(fd.get(), text, sizeof text - 1) : -1;
+  const ssize_t n = fd.valid() ? sys::Read(fd.get(), text, sizeof text - 1) : -1;
   if (n <= 0) return false;
   // "pid (name) state ...": the name may hold blanks and parentheses, the state follows the last ')'.
   const std::string_view stat(text, static_cast<std::size_t>(n));
