@@ -279,10 +279,16 @@ TEST_F(ApplyInternalOptionTest, BacksUpTheFileOfTheNewNameThatTheHostWillReplace
   EXPECT_TRUE(HasLine(outcome.trace, "LOG File:ApplyInternalOption-Save BackUp data in <" +
                                          BackUpsIn("out", "PUMP_V2.model")[0] + ">"));
 
-  velos::testing::FailNth(Op::Open, 4, EIO);  // the second back-up's temporary file
+  // Again from no back-up, so that each is made at its first name: the source and temporary file of the
+  // given name's back-up are the first two opens, those of the new name's the next two.
+  for (const char* name : {"PUMP.model", "PUMP_V2.model"}) {
+    for (const std::string& backUp : BackUpsIn("out", name)) std::filesystem::remove(Native("out/" + backUp));
+  }
+  velos::testing::FailNth(Op::Open, 4, EIO);  // the temporary file of the new name's back-up
   EXPECT_EQ(Apply(Windows("out/PUMP.model")).rc, 6);
-  EXPECT_EQ(BackUpsIn("out", "PUMP_V2.model").size(), 1u);
-  EXPECT_EQ(BackUpsIn("out", "PUMP.model").size(), 2u);
+  EXPECT_TRUE(BackUpsIn("out", "PUMP_V2.model").empty());
+  EXPECT_EQ(BackUpsIn("out", "PUMP.model").size(), 1u);
+  EXPECT_EQ(ReadFile("out/PUMP_V2.model"), "old V2");
 }
 
 TEST_F(ApplyInternalOptionTest, AFailedBackUpGivesStatusSixAndKeepsTheResult) {

@@ -573,14 +573,9 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
   job.srcFd = srcFd.get();
   job.targetPath = Joined(job.dstNative, std::string(dstName));
 
-  if (options.noReplace) {
-    // A taken name (a link too, dangling or not) is found before any work is done; the final step refuses
-    // it again.
-    struct stat st {};
-    if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-      return Failure(EEXIST, job.target, "already exists and is left as it is");
-    }
-  } else if (keptAs != nullptr) {
+  // A name to take only while free is not looked up first: the caller's check has just found it free, and
+  // the final step (a no-replace link or rename) refuses it if it is taken after all, a link too.
+  if (keptAs != nullptr) {
     // The target that is the source itself is neither copied nor backed up.
     struct stat st {};
     if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &st, 0) == 0 && st.st_dev == job.srcStat.st_dev &&
