@@ -523,9 +523,14 @@ class BatchRunner {
       fail(PLMBatchSaveMessage::kCopyFailed,
            target);  // the back-up failed: never replace the file it was to keep
     } else {
-      ioDoc.target = Utf8(target);
       VELUnicodeString targetDir, targetName;
       VELSplitPath(&target, &targetDir, &targetName);
+      // As in the provider's own save, a non-modified document keeps its name unless its renaming is asked.
+      if (!ioDoc.modified && !TagIsYes(_output, "File_Rename_nonmodified_Doc") && targetName != sourceName) {
+        targetName = sourceName;
+        target = targetDir + "\\" + targetName;
+      }
+      ioDoc.target = Utf8(target);
       // The provider backed up what this write replaces; a file that takes the name in the meantime is a
       // present file like any other, and is kept as it is replaced when back-ups are on.
       PLMBatchSaveFacts facts;

@@ -201,6 +201,37 @@ TEST_F(EndToEnd, HostSavesReportMessageNumbersAndKeepTheNonModifiedRules) {
   EXPECT_EQ(ReadFile("out/hostsave/PUMP.drw"), "drawing v1");
 }
 
+// A non-modified document that a host save writes keeps its name unless its renaming is asked for, as with
+// the provider's own save.
+TEST_F(EndToEnd, HostSavesRenameANonModifiedDocumentOnlyWhenAsked) {
+  const struct {
+    const char* renameNonModified;
+    const char* written;
+    const char* notWritten;
+  } cases[] = {{"No", "PUMP.model", "PUMP_V2.model"}, {"Yes", "PUMP_V2.model", "PUMP.model"}};
+  for (const auto& c : cases) {
+    fs::remove_all(Native("out/hostsave"));
+    fs::create_directories(Native("out/hostsave"));
+    WriteBatchFile(std::string(R"(<Batch>
+  <Drive letter="C" root="vault"/><Drive letter="D" root="out"/>
+  <MappingDirectory key="\ DEFAULT \">D:\hostsave</MappingDirectory>
+  <Input provider="File"><Document modified="no">C:\src\parts\PUMP.model</Document></Input>
+  <Output provider="File" save="host">
+    <Tag name="File_Save_nonmodified_Doc"><Value>Yes</Value></Tag>
+    <Tag name="File_Rename_nonmodified_Doc"><Value>)") +
+                   c.renameNonModified + R"(</Value></Tag>
+    <Tag name="Rename_scope"><Value>Yes</Value></Tag>
+    <Tag name="Append_string_status"><Value>Yes</Value></Tag>
+    <Tag name="Append_string"><Value>_V2</Value></Tag>
+  </Output>
+</Batch>)");
+    Outcome o = Run(RunBatch());
+    EXPECT_EQ(o.exitCode, 0) << c.renameNonModified << o.out << o.err;
+    EXPECT_EQ(ReadFile(std::string("out/hostsave/") + c.written), "pump v2") << c.renameNonModified;
+    EXPECT_FALSE(Exists(std::string("out/hostsave/") + c.notWritten)) << c.renameNonModified;
+  }
+}
+
 #if !defined(_WIN32)
 
 class LiveRun : public EndToEnd {
