@@ -346,7 +346,9 @@ enum class Op {
   Seek,              // lseek (POSIX)
   Truncate,          // ftruncate (POSIX)
   Lock,              // fcntl's open-file-description locks (Linux)
-  Close              // close, when its result is asked for (POSIX)
+  Close,             // close, when its result is asked for (POSIX)
+  CurrentDir,        // getcwd; GetCurrentDirectoryW
+  ProgramPath        // readlink of /proc/self/exe; GetModuleFileNameW
 };
 // Fail the `nth` (1-based) call of `op` from now on with `error`; `nth` 0 clears the fault for `op`.
 // With `sticky`, every call from the nth on fails.

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "VELOSStatusText.h"
+#include "VELOSSyscalls.h"
 #include "VELOSWindowsPath.h"
 
 namespace velos {
@@ -97,7 +98,7 @@ std::string NativeText(const std::vector<std::string>& parts) {
 Status NativeCurrentDirectory(std::string& out) {
   std::string buffer(4096, '\0');
   for (;;) {
-    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+    if (sys::CurrentDir(buffer.data(), buffer.size()) != nullptr) {
       buffer.resize(buffer.find('\0'));
       out = std::move(buffer);
       return Status::Ok();

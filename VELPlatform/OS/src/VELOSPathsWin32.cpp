@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "VELOSStatusText.h"
-#include "VELOSWin32.h"
+#include "VELOSWin32Calls.h"
 #include "VELOSWin32Text.h"
 #include "VELOSWindowsPath.h"
 
@@ -83,8 +83,9 @@ Status FromNative(std::string_view nativePath, std::string& windowsPath) {
 Status CurrentDirectory(std::string& windowsPath) {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
-    if (length == 0) return Failure(EIO, "the current directory", "cannot be read");
+    SysError error;
+    const DWORD length = win::CurrentDirectory(buffer, error);
+    if (length == 0) return SystemFailure(error, "the current directory", "cannot be read");
     if (length < buffer.size()) {
       buffer.resize(length);
       break;

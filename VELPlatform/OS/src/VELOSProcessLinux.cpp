@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "VELOSStatusText.h"
-#include "VELOSSyscalls.h"
+#include "VELOSSyscallsLinux.h"
 
 namespace velos {
 
@@ -26,7 +26,7 @@ bool IsTerminal(int stream) {
 Status ExecutablePath(std::string& nativePath) {
   std::string buffer(1024, '\0');
   for (;;) {
-    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    const ssize_t n = sys::ProgramPath(buffer.data(), buffer.size());
     if (n < 0) return ErrnoFailure(errno, "/proc/self/exe", "cannot read the path of the running program");
     if (static_cast<size_t>(n) < buffer.size()) {
       buffer.resize(static_cast<size_t>(n));

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "VELOSStatusText.h"
+#include "VELOSWin32Calls.h"
 #include "VELOSWin32Error.h"
 #include "VELOSWin32Text.h"
 
@@ -45,8 +46,9 @@ bool IsTerminal(int stream) {
 Status ExecutablePath(std::string& nativePath) {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) return SystemFailure(LastError(), "the running program", "cannot get its path");
+    SysError error;
+    const DWORD length = win::ProgramPath(buffer, error);
+    if (length == 0) return SystemFailure(error, "the running program", "cannot get its path");
     if (length < buffer.size()) {
       buffer.resize(length);
       nativePath = ToUtf8(buffer);

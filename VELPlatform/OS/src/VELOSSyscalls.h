@@ -159,4 +159,9 @@ inline const dirent* ReadDir(DIR* dir) {
   return ::readdir(dir);
 }
 
+inline char* CurrentDir(char* buffer, size_t size) {
+  if (Injected(Op::CurrentDir)) return nullptr;
+  return ::getcwd(buffer, size);
+}
+
 }  // namespace velos::sys

@@ -73,4 +73,10 @@ inline int DuplicateForLock(int fd) {
   return ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
 }
 
+// The path of the running program, through /proc.
+inline ssize_t ProgramPath(char* buffer, size_t size) {
+  if (Injected(Op::ProgramPath)) return -1;
+  return ::readlink("/proc/self/exe", buffer, size);
+}
+
 }  // namespace velos::sys

@@ -130,4 +130,22 @@ inline SysError FindNext(HANDLE find, WIN32_FIND_DATAW& found) {
   return ::FindNextFileW(find, &found) ? SysError{} : LastError();
 }
 
+// The current directory into `buffer`: its length, or the size it needs when the buffer is too small; 0 on a
+// failure.
+inline DWORD CurrentDirectory(std::wstring& buffer, SysError& error) {
+  if (Injected(Op::CurrentDir, error)) return 0;
+  const DWORD length = ::GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (length == 0) error = LastError();
+  return length;
+}
+
+// The path of the running program into `buffer`: its length (the buffer's size when it is cut); 0 on a
+// failure.
+inline DWORD ProgramPath(std::wstring& buffer, SysError& error) {
+  if (Injected(Op::ProgramPath, error)) return 0;
+  const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (length == 0) error = LastError();
+  return length;
+}
+
 }  // namespace velos::win

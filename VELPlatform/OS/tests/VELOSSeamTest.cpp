@@ -80,6 +80,22 @@ TEST_F(VELOSSeamTest, AFolderThatCannotBeListedOrReadSaysWhy) {
   EXPECT_EQ(entries.size(), 2u);
 }
 
+TEST_F(VELOSSeamTest, TheCurrentDirectoryAndTheProgramsPathThatCannotBeReadSayWhy) {
+  std::string out = "untouched";
+  FailNth(Op::CurrentDir, 1, EACCES);
+  const velos::Status cwd = velos::CurrentDirectory(out);
+  EXPECT_EQ(cwd.code, EACCES) << cwd.message;
+  EXPECT_NE(cwd.message.find("current directory"), std::string::npos) << cwd.message;
+  FailNth(Op::ProgramPath, 1, ENOENT);
+  const velos::Status exe = velos::ExecutablePath(out);
+  EXPECT_EQ(exe.code, ENOENT) << exe.message;
+  EXPECT_FALSE(exe.message.empty());
+  EXPECT_EQ(out, "untouched");
+  ClearFaults();
+  EXPECT_TRUE(velos::CurrentDirectory(out).ok());
+  EXPECT_TRUE(velos::ExecutablePath(out).ok());
+}
+
 TEST_F(VELOSSeamTest, FaultsCountFromArmingAndStickyOnesLast) {
   WriteFile("file", "x");
   velos::EntryInfo info;
