@@ -1,14 +1,9 @@
 // Two plmbatch runs at once into one receiving folder, each writing the same names with contents of its own:
 // no name is reported written by both, each written name holds its run's content, and with back-ups on no
 // content of either run, nor any file that was there before, is lost.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -16,15 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "ReliabilityTree.h"
 #include "VELTempDirTest.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using reliability::ReadContent;
+using reliability::StartProgram;
+using reliability::WaitProgram;
 using reliability::WriteContent;
 
 constexpr int kNames = 300;
@@ -39,26 +35,7 @@ std::string ContentOf(const std::string& iRun, int i) {
 
 // Starts plmbatch on a batch with its report, the output thrown away.
 pid_t Start(const std::string& iBatch, const std::string& iReport) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string exe = PLMBATCH_EXE, run = "run", batch = iBatch, reportFlag = "--report", report = iReport,
-              noProgress = "--no-progress";
-  char* argv[] = {exe.data(),    run.data(),        batch.data(), reportFlag.data(),
-                  report.data(), noProgress.data(), nullptr};
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, PLMBATCH_EXE, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return error == 0 ? pid : -1;
-}
-
-int Wait(pid_t iPid) {
-  int status = 0;
-  while (::waitpid(iPid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return StartProgram({"run", iBatch, "--report", iReport, "--no-progress"});
 }
 
 class ConcurrentRuns : public VELTempDirTest {
@@ -102,7 +79,7 @@ class ConcurrentRuns : public VELTempDirTest {
     const pid_t b = Start(Native("B.xml"), Native("B.json"));
     EXPECT_GT(a, 0);
     EXPECT_GT(b, 0);
-    const int exitA = Wait(a), exitB = Wait(b);
+    const int exitA = WaitProgram(a), exitB = WaitProgram(b);
     EXPECT_TRUE(exitA == 0 || exitA == 1) << exitA;
     EXPECT_TRUE(exitB == 0 || exitB == 1) << exitB;
     return {{"A", nlohmann::json::parse(ReadFile("A.json"))},

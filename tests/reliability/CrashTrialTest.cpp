@@ -5,10 +5,7 @@
 //
 // PLMBATCH_CRASH_TRIALS (default 4) sets the number of trials, PLMBATCH_CRASH_FILES (default 300) the
 // files per trial, PLMBATCH_CRASH_SEED the random seed (printed, to replay a trial).
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,10 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ProgramRun.h"
 #include "ReliabilityTree.h"
 #include "VELTempDirTest.h"
-
-extern char** environ;
 
 namespace reliability {
 namespace {
@@ -58,26 +54,7 @@ std::vector<TreeFile> ManyDocuments(int iCount, unsigned iSeed) {
 
 // Starts plmbatch on the batch, its output thrown away.
 pid_t Start(const std::string& iBatch) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string exe = PLMBATCH_EXE, run = "run", batch = iBatch, quiet = "--quiet",
-              noProgress = "--no-progress";
-  char* argv[] = {exe.data(), run.data(), batch.data(), quiet.data(), noProgress.data(), nullptr};
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, PLMBATCH_EXE, &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return error == 0 ? pid : -1;
-}
-
-// Waits for the program; its exit code, or -1 when a signal ended it.
-int Wait(pid_t iPid) {
-  int status = 0;
-  while (::waitpid(iPid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return StartProgram({"run", iBatch, "--quiet", "--no-progress"});
 }
 
 class CrashTrials : public VELTempDirTest {};
@@ -97,7 +74,7 @@ TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
   fs::create_directories(calibration.Root());
   calibration.Create({});
   const Clock::time_point start = Clock::now();
-  ASSERT_EQ(Wait(Start(calibration.BatchPath())), 0) << "the batch must run to its end undisturbed";
+  ASSERT_EQ(WaitProgram(Start(calibration.BatchPath())), 0) << "the batch must run to its end undisturbed";
   auto window = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
   fs::remove_all(calibration.Root());
 
@@ -116,7 +93,7 @@ TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
     ASSERT_GT(pid, 0) << "cannot start " << PLMBATCH_EXE;
     std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
-    const bool killed = Wait(pid) < 0;
+    const bool killed = WaitProgram(pid) < 0;
     if (!killed) window = delay * 9 / 10;
     const int written = tree.NewTargets();
     afterTheEnd += !killed;
@@ -132,7 +109,7 @@ TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
 
     // Again to the end: the back-ups the killed run made must stay as they are.
     tree.RememberBackUps();
-    EXPECT_EQ(Wait(Start(tree.BatchPath())), 0) << label << "the second run must succeed";
+    EXPECT_EQ(WaitProgram(Start(tree.BatchPath())), 0) << label << "the second run must succeed";
     for (const std::string& problem : tree.Problems(Moment::AfterRerun)) {
       ADD_FAILURE() << label << "after the second run: " << problem;
       held = false;

@@ -1,14 +1,9 @@
 // A release into a folder that holds earlier releases, under renamed and de-duplicated names, saved by the
 // provider and by the host, with the trace off and on: every earlier file is still there (under its name or
 // in a back-up), every document's target holds its content, and the trace changes no file and no report.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -18,37 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include "ProgramRun.h"
 #include "ReliabilityTree.h"
 #include "VELTempDirTest.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using reliability::ReadContent;
+using reliability::StartProgram;
+using reliability::WaitProgram;
 using reliability::WriteContent;
-
-// Runs plmbatch to its end; its exit code.
-int RunToEnd(std::vector<std::string> iArguments) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::string exe = PLMBATCH_EXE;
-  std::vector<char*> argv{exe.data()};
-  for (std::string& argument : iArguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int error = posix_spawn(&pid, PLMBATCH_EXE, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) return -1;
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The earlier releases in the receiving folder, by name.
 const std::map<std::string, std::string> kEarlier = {
@@ -131,7 +106,7 @@ TEST_F(ReleaseOverReleases, NothingEarlierIsLostAndTheTraceChangesNothing) {
       if (traced) arguments.push_back("--trace=" + Native(dir + "/trace.txt"));
       // A host save names the target without the flat de-duplication: b/PUMP replaces the target a/PUMP
       // wrote, a conflict that the run reports (exit 1), with a/PUMP's content in its back-up.
-      EXPECT_EQ(RunToEnd(arguments), std::string(save) == "host" ? 1 : 0) << dir;
+      EXPECT_EQ(WaitProgram(StartProgram(arguments)), std::string(save) == "host" ? 1 : 0) << dir;
       folders[traced] = Folder(dir);
       saves[traced] = Saves(dir);
 

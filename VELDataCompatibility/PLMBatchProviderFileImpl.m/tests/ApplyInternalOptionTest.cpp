@@ -53,6 +53,15 @@ class ApplyInternalOptionTest : public VELTempDirTest {
   }
 
   void Activate() { SetTag(*_provider, "File_ActivateSaveOptions", "Yes"); }
+  // Replacing and back-ups on, and _V2 appended to each name.
+  void ActivateWithBackUpsAndRenaming() {
+    Activate();
+    SetTag(*_provider, "File_replace", "Yes");
+    SetTag(*_provider, "SaveBackUpData", "Yes");
+    SetTag(*_provider, "Rename_scope", "Yes");
+    SetTag(*_provider, "Append_string_status", "Yes");
+    SetTag(*_provider, "Append_string", "_V2");
+  }
   void SetDefault(const std::string& iDirectory) {
     _context.SetMappingDirectory("\\ DEFAULT \\", VELUnicodeString(std::string_view(iDirectory)));
   }
@@ -220,12 +229,7 @@ TEST_F(ApplyInternalOptionTest, SetsTheFlagsButNeverClearsThem) {
 }
 
 TEST_F(ApplyInternalOptionTest, BacksUpAnExistingFileBesideIt) {
-  Activate();
-  SetTag(*_provider, "File_replace", "Yes");
-  SetTag(*_provider, "SaveBackUpData", "Yes");
-  SetTag(*_provider, "Rename_scope", "Yes");
-  SetTag(*_provider, "Append_string_status", "Yes");
-  SetTag(*_provider, "Append_string", "_V2");
+  ActivateWithBackUpsAndRenaming();
   WriteFile("out/PUMP.model", "old");
 
   const std::int64_t before = velos::Now();
@@ -259,12 +263,7 @@ TEST_F(ApplyInternalOptionTest, BacksUpAnExistingFileBesideIt) {
 // The file of the new name that the host's write will replace is backed up too, beside the back-up of the
 // given name; a failure to back it up gives status 6, so that the host does not replace it.
 TEST_F(ApplyInternalOptionTest, BacksUpTheFileOfTheNewNameThatTheHostWillReplace) {
-  Activate();
-  SetTag(*_provider, "File_replace", "Yes");
-  SetTag(*_provider, "SaveBackUpData", "Yes");
-  SetTag(*_provider, "Rename_scope", "Yes");
-  SetTag(*_provider, "Append_string_status", "Yes");
-  SetTag(*_provider, "Append_string", "_V2");
+  ActivateWithBackUpsAndRenaming();
   WriteFile("out/PUMP.model", "old");
   WriteFile("out/PUMP_V2.model", "old V2");
 
