@@ -538,25 +538,12 @@ class BatchRunner {
       facts.backUps = facts.replacing && _hostBackUps;
       facts.outputResult = PLMBatchInfraServices::CheckIfFile(target, facts.outputState, 2, 0);
       PLMBatchSavePlan plan = PLMBatchPlanSave(facts);
-      HRESULT copied = E_FAIL;
-      for (int attempt = 0; plan.refusal == 0; ++attempt) {
-        if (plan.replaces) report.Append(read_errmsg(PLMBatchSaveMessage::kReplacing, 1, &target));
-        VELUnicodeString keptAs;
-        copied =
-            plan.noReplace()
-                ? PLMBatchInfraServices::CopyOneFileToNewName(sourceDir, sourceName, targetDir, targetName)
-            : attempt > 0 && facts.backUps
-                ? PLMBatchInfraServices::CopyOneFileToDirBackingUp(sourceDir, sourceName, targetDir,
-                                                                   targetName,
-                                                                   PLMBatchBackUpBaseName(targetName), keptAs)
-                : PLMBatchInfraServices::CopyOneFileToDir(sourceDir, sourceName, targetDir, targetName);
-        if (copied != E_FILE_EXISTS || attempt == 2) break;
-        facts.outputState = 0;
-        facts.outputResult = PLMBatchInfraServices::CheckIfFile(target, facts.outputState, 2, 0);
-        if (SUCCEEDED(facts.outputResult) && facts.outputState == 0)
-          facts.outputState = 1;  // a link, a folder
-        plan = PLMBatchPlanSave(facts);
-      }
+      PLMBatchSaveCopy copy{sourceDir, sourceName, targetDir, targetName, target};
+      copy.replacedBackedUp = true;
+      VELUnicodeString keptAs;
+      const HRESULT copied = PLMBatchCopyAsPlanned(
+          facts, plan, copy, [&] { report.Append(read_errmsg(PLMBatchSaveMessage::kReplacing, 1, &target)); },
+          keptAs);
       if (plan.refusal != 0) {
         fail(plan.refusal, target);
       } else if (FAILED(copied)) {

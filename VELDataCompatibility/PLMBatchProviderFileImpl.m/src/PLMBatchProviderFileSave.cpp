@@ -7,7 +7,6 @@
 #include "PLMBatchFileServices.h"
 #include "PLMBatchInfraServices.h"
 #include "PLMBatchProviderFileAdapter.h"
-#include "PLMBatchProviderFileBackUp.h"
 #include "PLMBatchProviderFileModuleState.h"
 #include "PLMBatchProviderFilePaths.h"
 #include "PLMBatchSavePlan.h"
@@ -159,15 +158,15 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
 
   // The file bearing the current name is backed up before anything may replace it: by a copy where it stays,
   // or, where the write replaces it, by the copy of the document itself, which moves it to its back-up name
-  // as it takes the name.
+  // as it takes the name (the trace tells the name it will take).
   if (facts.backUps && facts.currentState != 0) {
     const VELUnicodeString backUpBase = PLMBatchBackUpBaseName(sourceName);
     VELUnicodeString backUpName;
     if (plan.backUpCurrentByCopy) {
       // Its failure leaves the file as it is and does not stop the write, which does not replace it.
       PLMBatchInfraServices::CopyOneFileToBackUp(targetDir, sourceName, backUpBase, backUpName);
-    } else {
-      backUpName = plmbatchfile::FreeBackUpName(targetDir, backUpBase);
+    } else if (BatchTrace.IsActive()) {
+      backUpName = PLMBatchInfraServices::FreeBackUpName(targetDir, backUpBase);
     }
     if (BatchTrace.IsActive()) {
       BatchTraceLog("File:SaveDocument-Save BackUp data in <%s>", backUpName.ConvertToChar());
@@ -182,39 +181,20 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
 
   // The replace policy: a present file stops the write or is replaced; a name found free is taken only if it
   // still is, and one taken in the meantime is looked at again and treated as any present file.
-  const auto refuse = [&](int iNumber) {
+  VELUnicodeString keptAs;
+  const PLMBatchSaveCopy copy{sourceDir, sourceName, targetDir, newName, output};
+  result = PLMBatchCopyAsPlanned(
+      facts, plan, copy, [&] { Report(ioReport, PLMBatchSaveMessage::kReplacing, output); }, keptAs);
+  if (plan.refusal != 0) {
     if (BatchTrace.IsActive()) {
-      BatchTraceWarning(iNumber == PLMBatchSaveMessage::kPresent
+      BatchTraceWarning(plan.refusal == PLMBatchSaveMessage::kPresent
                             ? "File:SaveDocument-OutputDoc <%s> existe + noreplace"
                             : "File:SaveDocument-OutputDoc <%s> existe WKO",
                         output.ConvertToChar());
     }
-    oRC = iNumber;
-    Report(ioReport, iNumber, output);
-    return E_FAIL;
-  };
-  VELUnicodeString keptAs;
-  for (int attempt = 0;; ++attempt) {
-    if (plan.refusal != 0) {
-      result = refuse(plan.refusal);
-      break;
-    }
-    if (plan.replaces) Report(ioReport, PLMBatchSaveMessage::kReplacing, output);
-    // The copy of the document's own file (never the de-duplicated name) into the receiving directory.
-    if (plan.noReplace()) {
-      result = PLMBatchInfraServices::CopyOneFileToNewName(sourceDir, sourceName, targetDir, newName);
-    } else if (plan.keepReplaced) {
-      result = PLMBatchInfraServices::CopyOneFileToDirBackingUp(sourceDir, sourceName, targetDir, newName,
-                                                                PLMBatchBackUpBaseName(newName), keptAs);
-    } else {
-      result = PLMBatchInfraServices::CopyOneFileToDir(sourceDir, sourceName, targetDir, newName);
-    }
-    if (result != E_FILE_EXISTS || attempt == 2) break;
-    facts.outputState = 0;
-    facts.outputResult = PLMBatchInfraServices::CheckIfFile(output, facts.outputState, 2, 0);
-    if (SUCCEEDED(facts.outputResult) && facts.outputState == 0) facts.outputState = 1;  // a link, a folder
-    plan = PLMBatchPlanSave(facts);
-    plan.backUpCurrentByCopy = false;  // made already
+    oRC = plan.refusal;
+    Report(ioReport, plan.refusal, output);
+    result = E_FAIL;
   }
   if (oRC == 0) {
     if (FAILED(result)) {

@@ -5,7 +5,6 @@
 
 #include "PLMBatchInfraServices.h"
 #include "PLMBatchProviderFileAdapter.h"
-#include "PLMBatchProviderFileBackUp.h"
 #include "PLMBatchProviderFilePaths.h"
 #include "PLMBatchSavePlan.h"
 #include "VELBatchContext.h"

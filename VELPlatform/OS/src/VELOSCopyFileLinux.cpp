@@ -23,8 +23,6 @@ namespace {
 constexpr size_t kBufferSize = size_t{1} << 20;
 constexpr size_t kRangeChunk = size_t{1} << 30;
 constexpr off_t kCloneFrom = off_t{1} << 20;
-// How many numbered back-up names (.1, .2, ...) are tried after the plain one.
-constexpr int kMostNumberedBackUps = 9999;
 // A source that allocates at least this much less than its size has holes worth keeping.
 constexpr off_t kSparseGap = off_t{1} << 20;
 // How many times a source that changes while it is copied is copied in all before the copy fails.
@@ -289,6 +287,11 @@ struct CopyJob {
   CopyOptions options;
 };
 
+// The errors with which a file system says it has no rename of that kind (no-replace, exchange).
+bool MeansRenameUnsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
+}
+
 // Gives the complete named temporary file the target's name: replacing what is there, or only if nothing is.
 Status PutInPlace(PendingCopy& temp, const std::string& targetPath, bool noReplace, std::string_view target) {
   if (!noReplace) {
@@ -304,7 +307,7 @@ Status PutInPlace(PendingCopy& temp, const std::string& targetPath, bool noRepla
     return Status::Ok();
   }
   // File systems without an exclusive rename: a hard link refuses an existing name as well.
-  if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+  if (MeansRenameUnsupported(errno)) {
     result = sys::LinkAt(AT_FDCWD, temp.path().c_str(), AT_FDCWD, targetPath.c_str());
   }
   if (result == 0) {
@@ -325,24 +328,36 @@ Status TempFileFailure(int error, const CopyJob& job) {
   return ErrnoFailure(error, job.target, "cannot create a temporary file beside it");
 }
 
-// The back-up names of a replaced entry: backUpName, then backUpName.1, .2, ...
-std::string BackUpCandidate(std::string_view backUpName, int number) {
-  std::string name(backUpName);
-  if (number > 0) name += '.' + std::to_string(number);
-  return name;
-}
-
-// Gives the entry at `from` a second name, the first free back-up name of the job (a link refuses a taken
-// one); the name given goes to `name` and its path to `path`. errno says why when it fails.
-bool LinkToFreeBackUpName(const std::string& from, const CopyJob& job, std::string& name, std::string& path) {
+// Gives the job's replaced entry the first free back-up name by `take` (a link or a no-replace rename to the
+// path it is given, each refusing a taken name); the name given goes to `name` and its path to `path`.
+// errno says why when it fails (EEXIST: every back-up name is taken).
+template <typename Take>
+bool TakeFreeBackUpName(const CopyJob& job, Take take, std::string& name, std::string& path) {
   for (int number = 0; number <= kMostNumberedBackUps; ++number) {
     name = BackUpCandidate(job.backUpName, number);
     path = Joined(job.dstNative, name);
-    if (sys::LinkAt(AT_FDCWD, from.c_str(), AT_FDCWD, path.c_str()) == 0) return true;
+    if (take(path)) return true;
     if (errno != EEXIST) return false;
   }
   errno = EEXIST;
   return false;
+}
+
+// Gives the entry at `from` a second name, the first free back-up name of the job.
+bool LinkToFreeBackUpName(const std::string& from, const CopyJob& job, std::string& name, std::string& path) {
+  return TakeFreeBackUpName(
+      job,
+      [&](const std::string& to) { return sys::LinkAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()) == 0; },
+      name, path);
+}
+
+// Why no back-up name could be given: all are taken, or the system refused one.
+Status BackUpNameFailure(int error, const CopyJob& job, const std::string& name) {
+  if (error == EEXIST) {
+    return Failure(EEXIST, Shown(job.dstDir, job.backUpName),
+                   "cannot keep the replaced file: every back-up name of it is taken");
+  }
+  return ErrnoFailure(error, Shown(job.dstDir, name), "cannot keep the replaced file under this name");
 }
 
 // The errors with which a file system says it has no hard links.
@@ -354,21 +369,15 @@ bool MeansNoHardLinks(int error) {
 // copy takes the target name only while it is free; a copy that cannot take it puts the entry back. A kill
 // between the two steps leaves the old file under its back-up name and the target name free.
 Status MoveAsideAndPlace(PendingCopy& temp, CopyJob& job) {
-  std::string name;
-  for (int number = 0;; ++number) {
-    if (number > kMostNumberedBackUps) {
-      return Failure(EEXIST, Shown(job.dstDir, job.backUpName),
-                     "cannot keep the replaced file: every back-up name of it is taken");
-    }
-    name = BackUpCandidate(job.backUpName, number);
-    const std::string path = Joined(job.dstNative, name);
-    if (sys::RenameAtNoReplace(AT_FDCWD, job.targetPath.c_str(), AT_FDCWD, path.c_str()) == 0) break;
-    if (errno == ENOENT) return PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
-    if (errno != EEXIST) {
-      return ErrnoFailure(errno, Shown(job.dstDir, name), "cannot keep the replaced file under this name");
-    }
-  }
-  const std::string path = Joined(job.dstNative, name);
+  std::string name, path;
+  const bool moved = TakeFreeBackUpName(
+      job,
+      [&](const std::string& to) {
+        return sys::RenameAtNoReplace(AT_FDCWD, job.targetPath.c_str(), AT_FDCWD, to.c_str()) == 0;
+      },
+      name, path);
+  if (!moved && errno == ENOENT) return PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
+  if (!moved) return BackUpNameFailure(errno, job, name);
   const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
   if (!status.ok()) {
     if (sys::RenameAtNoReplace(AT_FDCWD, path.c_str(), AT_FDCWD, job.targetPath.c_str()) != 0) {
@@ -408,15 +417,11 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
     if (!LinkToFreeBackUpName(job.targetPath, job, name, path)) {
       if (errno == ENOENT) continue;  // gone in the meantime
       if (MeansNoHardLinks(errno)) return MoveAsideAndPlace(temp, job);
-      if (errno == EEXIST) {
-        return Failure(EEXIST, Shown(job.dstDir, job.backUpName),
-                       "cannot keep the replaced file: every back-up name of it is taken");
-      }
-      return ErrnoFailure(errno, Shown(job.dstDir, name), "cannot keep the replaced file under this name");
+      return BackUpNameFailure(errno, job, name);
     }
     if (sys::RenameAtExchange(AT_FDCWD, temp.path().c_str(), AT_FDCWD, job.targetPath.c_str()) != 0) {
       const int error = errno;
-      if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+      if (MeansRenameUnsupported(error)) {
         // No exchange here: the copy is renamed over the target, which keeps its back-up name.
         const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/false, job.target);
         if (!status.ok()) {

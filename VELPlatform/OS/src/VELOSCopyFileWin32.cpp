@@ -17,8 +17,6 @@ namespace velos {
 namespace {
 
 constexpr DWORD kBufferSize = DWORD{1} << 20;
-// How many numbered back-up names (.1, .2, ...) are tried after the plain one.
-constexpr int kMostNumberedBackUps = 9999;
 
 // The temporary file and its handle: closed, then removed, when the copy does not reach its rename.
 class TempFile {
@@ -230,13 +228,6 @@ Status PlaceAsNew(const CopyJob& job, TempFile& temp) {
   if (moved.failed()) return SystemFailure(moved, job.target, "cannot put the copy in place");
   temp.Release();
   return Status::Ok();
-}
-
-// The back-up names of a replaced entry: backUpName, then backUpName.1, .2, ...
-std::string BackUpCandidate(std::string_view backUpName, int number) {
-  std::string name(backUpName);
-  if (number > 0) name += '.' + std::to_string(number);
-  return name;
 }
 
 // Moves what bears the target's name to the first free back-up name, refusing every taken one. `kept` gets

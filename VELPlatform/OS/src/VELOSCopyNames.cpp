@@ -22,4 +22,10 @@ Status CheckCopyName(std::string_view name, std::string_view dir) {
   return Status::Ok();
 }
 
+std::string BackUpCandidate(std::string_view backUpName, int number) {
+  std::string name(backUpName);
+  if (number > 0) name += '.' + std::to_string(number);
+  return name;
+}
+
 }  // namespace velos

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "VELOS.h"
+#include "VELOSCopyNames.h"
 #include "VELOSDryRunPlan.h"
 #include "VELOSStatusText.h"
 
@@ -129,9 +130,8 @@ Status Copy(std::string_view dstDir, std::string_view dstName, std::uint64_t siz
   std::string key;
   if (!Plan::Key(target, key)) return Failure(EINVAL, target, "cannot put the copy in place");
   if (keptAs != nullptr && present.kind != EntryKind::None) {
-    for (int number = 0;; ++number) {
-      const std::string name =
-          number == 0 ? std::string(backUpName) : std::string(backUpName) + "." + std::to_string(number);
+    for (int number = 0; number <= kMostNumberedBackUps; ++number) {
+      const std::string name = BackUpCandidate(backUpName, number);
       std::string backUpKey;
       if (!Plan::Key(Join(dstDir, name), backUpKey))
         return Failure(EINVAL, target, "cannot keep the replaced file");
@@ -139,6 +139,10 @@ Status Copy(std::string_view dstDir, std::string_view dstName, std::uint64_t siz
       Plan::Instance().Put(backUpKey, EntryKind::Regular, present.size);
       *keptAs = name;
       break;
+    }
+    if (keptAs->empty()) {
+      return Failure(EEXIST, Join(dstDir, backUpName),
+                     "cannot keep the replaced file: every back-up name of it is taken");
     }
   }
   Plan::Instance().Put(key, EntryKind::Regular, size);

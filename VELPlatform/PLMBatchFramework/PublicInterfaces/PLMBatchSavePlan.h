@@ -3,6 +3,8 @@
 // The provider's own save, its save options and a host that copies the document itself all take it from here.
 #pragma once
 
+#include <functional>
+
 #include "PLMBatchFrameworkExport.h"
 #include "VELTypes.h"
 #include "VELUnicodeString.h"
@@ -41,6 +43,25 @@ struct PLMBatchSavePlan {
 // when back-ups are on. With back-ups, a file of the current name that the write does not replace is backed
 // up by a copy, even when the write then stops.
 VEL_BATCH_EXPORT PLMBatchSavePlan PLMBatchPlanSave(const PLMBatchSaveFacts& iFacts);
+
+// Where a save's copy goes: the document's file, the receiving directory and name, and the output path that
+// the checks looked at (the resolved directory joined with the name).
+struct PLMBatchSaveCopy {
+  VELUnicodeString sourceDir, sourceName, targetDir, targetName, output;
+  bool replacedBackedUp = false;  // the file at the output was backed up before (a host save)
+};
+
+// Carries out ioPlan: the copy to a name found free taken only while it is free, a present file replaced,
+// kept under its back-up name when the plan says so (unless iCopy says it was backed up already). A name
+// taken after the checks is looked at again and the plan taken anew from ioFacts, at most twice; a newcomer
+// found so (a file, or a link or a folder, which count as present) is then kept as it is replaced when
+// back-ups are on. iReplacing runs before each copy that replaces (the caller's -81). Answers the last copy's
+// code (S_OK when the plan ends as a refusal, which ioPlan then holds); oKeptAs names the back-up a replacing
+// copy gave.
+VEL_BATCH_EXPORT HRESULT PLMBatchCopyAsPlanned(PLMBatchSaveFacts& ioFacts, PLMBatchSavePlan& ioPlan,
+                                               const PLMBatchSaveCopy& iCopy,
+                                               const std::function<void()>& iReplacing,
+                                               VELUnicodeString& oKeptAs);
 
 // The name a back-up of the file iName made now takes first: iName.DLC.<now as %Y.%m.%d_%H.%M.%S>.
 VEL_BATCH_EXPORT VELUnicodeString PLMBatchBackUpBaseName(const VELUnicodeString& iName);

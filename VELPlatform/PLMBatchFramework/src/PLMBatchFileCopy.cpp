@@ -15,6 +15,13 @@ std::atomic<bool> gDurableCopies{false};
 // How many numbered names are tried after the plain one before a back-up by a copy is given up.
 constexpr int kMostNumberedBackUps = 9999;
 
+// iBase followed by "." and iNumber: the name a back-up takes when iBase and the lower numbers are taken.
+VELUnicodeString NumberedBackUpName(const VELUnicodeString& iBase, int iNumber) {
+  VELUnicodeString suffix;
+  suffix.ConvertNumToString(iNumber, "%d");
+  return iBase + "." + suffix;
+}
+
 // The ways a copy takes its target name.
 enum class Taking { Replace, NewName, BackingUp };
 
@@ -103,13 +110,26 @@ HRESULT PLMBatchInfraServices::CopyOneFileToBackUp(const VELUnicodeString& iDire
   HRESULT result = CopyOneFileToNewName(iDirectory, iName, iDirectory, oBackUpName);
   // The copy refuses a taken name without changing it; any other refusal ends the attempts.
   for (int number = 1; result == E_FILE_EXISTS && number <= kMostNumberedBackUps; ++number) {
-    VELUnicodeString suffix;
-    suffix.ConvertNumToString(number, "%d");
-    oBackUpName = iBackUpName + "." + suffix;
+    oBackUpName = NumberedBackUpName(iBackUpName, number);
     result = CopyOneFileToNewName(iDirectory, iName, iDirectory, oBackUpName);
   }
   if (SUCCEEDED(result)) PLMBatchRecordBackUp(PathIn(iDirectory, oBackUpName.ToUtf8()));
   return result;
+}
+
+VELUnicodeString PLMBatchInfraServices::FreeBackUpName(const VELUnicodeString& iDirectory,
+                                                       const VELUnicodeString& iBackUpName) {
+  // Something (a file, a folder or a link) bears the name.
+  const auto taken = [&](const VELUnicodeString& iName) {
+    velos::EntryInfo info;
+    return velos::GetEntryInfo(PathIn(iDirectory, iName.ToUtf8()), info, velos::AccessChecks::None).ok() &&
+           info.kind != velos::EntryKind::None;
+  };
+  VELUnicodeString name = iBackUpName;
+  for (int number = 1; number <= kMostNumberedBackUps && taken(name); ++number) {
+    name = NumberedBackUpName(iBackUpName, number);
+  }
+  return name;
 }
 
 void PLMBatchInfraServices::SetDurableCopies(bool iDurable) {
