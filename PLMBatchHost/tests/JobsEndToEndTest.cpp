@@ -10,7 +10,7 @@ namespace {
 
 using namespace endtoend;
 
-const char* const kFolders[] = {"parts", "drawings", "specs", "tools", "fixtures", "jigs"};
+const char* const kFolders[] = {"parts", "drawings", "sheets", "tools", "fixtures", "jigs"};
 
 // Back-up names bear the second of their making, and a number when the name of that second is taken: two
 // runs compare with both masked (a run may cross a second where the other did not).
@@ -36,7 +36,7 @@ struct Case {
 std::string Mapped(bool iKeepTree, const std::string& iMore) {
   std::string lines;
   // jigs has no line: its documents go to the fallback folder.
-  for (const char* folder : {"parts", "drawings", "specs", "tools", "fixtures"})
+  for (const char* folder : {"parts", "drawings", "sheets", "tools", "fixtures"})
     lines += std::string("<Value>IN=C:\\src\\") + folder + " OUT=D:\\released\\" + folder + " RES=r</Value>";
   return "<Output provider=\"File\"><Tag name=\"Directory_mapping\">" + lines + "</Tag>" +
          (iKeepTree ? "<Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag>" : "") + iMore + "</Output>";
@@ -49,7 +49,7 @@ const char* const kReplaceWithBackUps =
 // Present targets (backed up as they are replaced) and a folder in the way of one document; the other
 // target folders are created by the run.
 const Layout kPresentTargets{{{"released/parts/N1.model", "earlier part 1"},
-                              {"released/specs/N3.model", "earlier spec 3"},
+                              {"released/sheets/N3.model", "earlier sheet 3"},
                               {"inbox/N2.model", "earlier inbox 2"}},
                              {"released/drawings/N2.model"}};
 
