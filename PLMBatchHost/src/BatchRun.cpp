@@ -604,9 +604,18 @@ RunResult RunBatch(const BatchFile& iBatch, const HostOptions& iOptions, RunScop
   {
     BatchRunner runner(iBatch, iOptions, iEvents, result);
     if (runner.SetUp()) {
-      runner.Admit();
+      // Each phase looks in the same few folders document after document: its calls are made in handles of
+      // them. Admission only looks, so the provider's second look at a path it just looked at is answered.
+      {
+        velos::FolderHandles handles(velos::FolderHandles::Lookups::ReuseLast);
+        runner.Admit();
+      }
       if (result.fatal.empty() && iScope == RunScope::Full) {
-        runner.SelectAndOpen();
+        {
+          velos::FolderHandles handles;
+          runner.SelectAndOpen();
+        }
+        velos::FolderHandles handles;
         runner.Save();
       }
       runner.Finish();

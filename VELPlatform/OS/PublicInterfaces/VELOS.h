@@ -90,6 +90,30 @@ VEL_OS_EXPORT Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info,
 // False says nothing more (nothing there, no right, a path that cannot be translated): GetEntryInfo tells.
 VEL_OS_EXPORT bool MayRead(std::string_view windowsPath);
 
+// While an object lives, the lookups and copies of the calling thread are made relative to handles of the
+// folders they name, kept open (a few at a time, the most recently used), instead of walking each whole path:
+// one name is looked up where a path of many levels was. A folder is opened the first time a call names
+// something in it; a handle that cannot be had leaves the call on the whole path. A path that names a kept
+// folder itself is looked at by its whole path, and the handle is dropped unless the same folder is still
+// there: a caller that checks a folder before working in it works in the folder it checked. With
+// Lookups::ReuseLast, a GetEntryInfo that repeats the thread's last one (same path, no more checks asked)
+// gets its answer, once; for phases that only look (nothing is changed on disk while the object lives).
+// The handles are closed when the object goes. One object at a time on a thread; on Windows whole paths
+// are used and the object does nothing.
+class VEL_OS_EXPORT FolderHandles {
+ public:
+  enum class Lookups { Fresh, ReuseLast };
+  explicit FolderHandles(Lookups lookups = Lookups::Fresh);
+  ~FolderHandles();
+  FolderHandles(const FolderHandles&) = delete;
+  FolderHandles& operator=(const FolderHandles&) = delete;
+
+  struct Kept;  // the back-end's handles
+
+ private:
+  std::unique_ptr<Kept> _kept;
+};
+
 struct DirectoryEntry {
   std::string name;                  // the native name, as UTF-8 (shown as it is when it is not translatable)
   EntryKind kind = EntryKind::None;  // links are followed; a dangling link is Other
@@ -348,7 +372,8 @@ enum class Op {
   Lock,              // fcntl's open-file-description locks (Linux)
   Close,             // close, when its result is asked for (POSIX)
   CurrentDir,        // getcwd; GetCurrentDirectoryW
-  ProgramPath        // readlink of /proc/self/exe; GetModuleFileNameW
+  ProgramPath,       // readlink of /proc/self/exe; GetModuleFileNameW
+  Folder             // the open of a folder kept by FolderHandles (POSIX); the calls in it use its whole path
 };
 // Fail the `nth` (1-based) call of `op` from now on with `error`; `nth` 0 clears the fault for `op`.
 // With `sticky`, every call from the nth on fails.

@@ -10,6 +10,7 @@
 
 #include "VELOSCopyNames.h"
 #include "VELOSDryRunPlan.h"
+#include "VELOSFolderHandles.h"
 #include "VELOSStatusText.h"
 #include "VELOSSyscallsLinux.h"
 #include "VELOSTemporaries.h"
@@ -165,6 +166,28 @@ Status OpenSource(const std::string& path, std::string_view shown, UniqueFd& fd,
   return Status::Ok();
 }
 
+// The calls on entries named by native paths, each made in a kept handle of the entry's folder where there
+// is one (FolderHandles).
+int StatPath(const std::string& path, struct stat* st, int flags) {
+  const folders::Place at = folders::Of(path);
+  return sys::StatAt(at.dirFd, at.name, st, flags);
+}
+int UnlinkPath(const std::string& path) {
+  const folders::Place at = folders::Of(path);
+  return sys::UnlinkAt(at.dirFd, at.name);
+}
+int LinkPath(const std::string& from, const std::string& to) {
+  const folders::Place source = folders::Of(from);
+  const folders::Place target = folders::Of(to);
+  return sys::LinkAt(source.dirFd, source.name, target.dirFd, target.name);
+}
+template <typename RenameCall>
+int RenamePath(RenameCall rename, const std::string& from, const std::string& to) {
+  const folders::Place source = folders::Of(from);
+  const folders::Place target = folders::Of(to);
+  return rename(source.dirFd, source.name, target.dirFd, target.name);
+}
+
 // The native path of a name in a native directory.
 std::string Joined(const std::string& dir, const std::string& name) {
   return dir.back() == '/' ? dir + name : dir + '/' + name;
@@ -180,21 +203,22 @@ class PendingCopy {
   PendingCopy(const PendingCopy&) = delete;
   PendingCopy& operator=(const PendingCopy&) = delete;
   ~PendingCopy() {
-    if (!path_.empty()) sys::Unlink(path_.c_str());
+    if (!path_.empty()) UnlinkPath(path_);
   }
 
   // Creates it in the native directory dir: an unnamed file when `unnamed` and the file system has them.
   // On failure errno says why. `mode` is that of a new file (the process's umask applies).
   bool Create(const std::string& dir, bool unnamed, mode_t mode = 0600) {
     if (unnamed) {
-      fd_ = UniqueFd(sys::OpenUnnamed(dir.c_str(), mode));
+      const folders::Place at = folders::In(dir);
+      fd_ = UniqueFd(sys::OpenUnnamed(at.dirFd, at.name, mode));
       if (fd_.valid()) return true;
       // Kernels and file systems without unnamed files answer one of these.
       if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOSYS) return false;
     }
     return TakeFreshName(dir, [this, mode](const std::string& path) {
-      fd_ = UniqueFd(
-          sys::OpenAt(AT_FDCWD, path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+      const folders::Place at = folders::Of(path);
+      fd_ = UniqueFd(sys::OpenAt(at.dirFd, at.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
       return fd_.valid() && Claim(path);
     });
   }
@@ -212,7 +236,10 @@ class PendingCopy {
 
   // An unnamed file takes the name `target` if nothing has it (-1 with errno EEXIST otherwise); called while
   // the file is still open.
-  int LinkAs(const std::string& target) { return sys::LinkFd(fd_.get(), target.c_str()); }
+  int LinkAs(const std::string& target) {
+    const folders::Place at = folders::Of(target);
+    return sys::LinkFd(fd_.get(), at.dirFd, at.name);
+  }
 
   // Gives an unnamed file a temporary name in dir, so that it can be renamed over an existing target. The
   // lock comes first: nobody can reach the file before it has the name.
@@ -225,7 +252,7 @@ class PendingCopy {
   void Placed() { path_.clear(); }
   // After a link of the named file under the target's name, its temporary name goes.
   void DropName() {
-    sys::Unlink(path_.c_str());
+    UnlinkPath(path_);
     path_.clear();
   }
 
@@ -241,7 +268,7 @@ class PendingCopy {
       struct stat st {};
       if (sys::StatFd(fd_.get(), &st) != 0) {
         const int error = errno;
-        sys::Unlink(path.c_str());
+        UnlinkPath(path);
         errno = error;
         return false;
       }
@@ -295,20 +322,20 @@ bool MeansRenameUnsupported(int error) {
 // Gives the complete named temporary file the target's name: replacing what is there, or only if nothing is.
 Status PutInPlace(PendingCopy& temp, const std::string& targetPath, bool noReplace, std::string_view target) {
   if (!noReplace) {
-    if (sys::RenameAt(AT_FDCWD, temp.path().c_str(), AT_FDCWD, targetPath.c_str()) != 0) {
+    if (RenamePath(sys::RenameAt, temp.path(), targetPath) != 0) {
       return ErrnoFailure(errno, target, "cannot put the copy in place");
     }
     temp.Placed();
     return Status::Ok();
   }
-  int result = sys::RenameAtNoReplace(AT_FDCWD, temp.path().c_str(), AT_FDCWD, targetPath.c_str());
+  int result = RenamePath(sys::RenameAtNoReplace, temp.path(), targetPath);
   if (result == 0) {
     temp.Placed();
     return Status::Ok();
   }
   // File systems without an exclusive rename: a hard link refuses an existing name as well.
   if (MeansRenameUnsupported(errno)) {
-    result = sys::LinkAt(AT_FDCWD, temp.path().c_str(), AT_FDCWD, targetPath.c_str());
+    result = LinkPath(temp.path(), targetPath);
   }
   if (result == 0) {
     temp.DropName();
@@ -347,7 +374,7 @@ bool TakeFreeBackUpName(const CopyJob& job, Take take, std::string& name, std::s
 bool LinkToFreeBackUpName(const std::string& from, const CopyJob& job, std::string& name, std::string& path) {
   return TakeFreeBackUpName(
       job,
-      [&](const std::string& to) { return sys::LinkAt(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()) == 0; },
+      [&](const std::string& to) { return LinkPath(from, to) == 0; },
       name, path);
 }
 
@@ -373,14 +400,14 @@ Status MoveAsideAndPlace(PendingCopy& temp, CopyJob& job) {
   const bool moved = TakeFreeBackUpName(
       job,
       [&](const std::string& to) {
-        return sys::RenameAtNoReplace(AT_FDCWD, job.targetPath.c_str(), AT_FDCWD, to.c_str()) == 0;
+        return RenamePath(sys::RenameAtNoReplace, job.targetPath, to) == 0;
       },
       name, path);
   if (!moved && errno == ENOENT) return PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
   if (!moved) return BackUpNameFailure(errno, job, name);
   const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
   if (!status.ok()) {
-    if (sys::RenameAtNoReplace(AT_FDCWD, path.c_str(), AT_FDCWD, job.targetPath.c_str()) != 0) {
+    if (RenamePath(sys::RenameAtNoReplace, path, job.targetPath) != 0) {
       return Failure(status.code, job.target,
                      status.message + "; the file it held is kept as " + Shown(job.dstDir, name));
     }
@@ -403,7 +430,7 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     seam::At(testing::Moment::BeforePlacement);
     struct stat old {};
-    if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (StatPath(job.targetPath, &old, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno != ENOENT) return ErrnoFailure(errno, job.target, "cannot look at the file to replace");
       // Nothing bears the name: the copy takes it only while it stays free.
       const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
@@ -419,19 +446,19 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
       if (MeansNoHardLinks(errno)) return MoveAsideAndPlace(temp, job);
       return BackUpNameFailure(errno, job, name);
     }
-    if (sys::RenameAtExchange(AT_FDCWD, temp.path().c_str(), AT_FDCWD, job.targetPath.c_str()) != 0) {
+    if (RenamePath(sys::RenameAtExchange, temp.path(), job.targetPath) != 0) {
       const int error = errno;
       if (MeansRenameUnsupported(error)) {
         // No exchange here: the copy is renamed over the target, which keeps its back-up name.
         const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/false, job.target);
         if (!status.ok()) {
-          sys::Unlink(path.c_str());  // the target kept its file: no second name
+          UnlinkPath(path);  // the target kept its file: no second name
           return status;
         }
         *job.keptAs = std::move(name);
         return status;
       }
-      sys::Unlink(path.c_str());
+      UnlinkPath(path);
       if (error == ENOENT) continue;  // the target went in the meantime
       return ErrnoFailure(error, job.target, "cannot put the copy in place");
     }
@@ -439,13 +466,13 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
     // newcomer, which takes a back-up name of its own.
     // A removal of stale temporaries by another run may have taken that name already (it is no run's).
     struct stat replaced {};
-    const bool found = sys::StatAt(AT_FDCWD, temp.path().c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool found = StatPath(temp.path(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
     const bool same = (found && replaced.st_dev == old.st_dev && replaced.st_ino == old.st_ino) ||
                       (!found && errno == ENOENT);
     if (!same) {
       std::string newcomerName, newcomerPath;
       if (LinkToFreeBackUpName(temp.path(), job, newcomerName, newcomerPath)) {
-        sys::Unlink(temp.path().c_str());
+        UnlinkPath(temp.path());
       } else {
         // Kept where it is, under the temporary name, which the message gives.
         const std::string left = Shown(job.dstDir, temp.path().substr(temp.path().find_last_of('/') + 1));
@@ -454,7 +481,7 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
                        "was replaced by the copy; the file found there is left as " + left);
       }
     } else {
-      sys::Unlink(temp.path().c_str());
+      UnlinkPath(temp.path());
     }
     temp.Placed();
     *job.keptAs = std::move(name);
@@ -532,7 +559,7 @@ Status WriteAndPlace(CopyJob& job, bool unnamed, bool& retry, bool& changed) {
     // The name is taken. The target is the source itself (through ".", "..", a hard link or a symbolic
     // link): nothing to do. Otherwise the copy is named, to be renamed over it.
     struct stat st {};
-    if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &st, 0) == 0 && st.st_dev == job.srcStat.st_dev &&
+    if (StatPath(job.targetPath, &st, 0) == 0 && st.st_dev == job.srcStat.st_dev &&
         st.st_ino == job.srcStat.st_ino) {
       return Status::Ok();
     }
@@ -567,7 +594,7 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
   job.source = Shown(srcDir, srcName);
   job.target = Shown(dstDir, dstName);
 
-  // Whole paths, not directory descriptors: each directory descriptor would cost an open and a close more.
+  // The source by its whole path; the target's folder by the handle that FolderHandles keeps, if any.
   UniqueFd srcFd;
   status = OpenSource(Joined(srcNative, std::string(srcName)), job.source, srcFd, job.srcStat);
   if (!status.ok()) return status;
@@ -583,7 +610,7 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
   if (keptAs != nullptr) {
     // The target that is the source itself is neither copied nor backed up.
     struct stat st {};
-    if (sys::StatAt(AT_FDCWD, job.targetPath.c_str(), &st, 0) == 0 && st.st_dev == job.srcStat.st_dev &&
+    if (StatPath(job.targetPath, &st, 0) == 0 && st.st_dev == job.srcStat.st_dev &&
         st.st_ino == job.srcStat.st_ino) {
       return Status::Ok();
     }

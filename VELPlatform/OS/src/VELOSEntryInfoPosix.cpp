@@ -1,10 +1,13 @@
-// What is at a path: one stat() that follows links, plus the caller's access checks that are asked for.
+// What is at a path: one stat() that follows links, plus the caller's access checks that are asked for; in
+// the kept handle of its folder while FolderHandles keeps one.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "VELOSDryRunPlan.h"
+#include "VELOSFolderHandles.h"
 #include "VELOSStatusText.h"
 #include "VELOSSyscalls.h"
 
@@ -16,13 +19,21 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
   std::string native;
   Status status = ToNative(windowsPath, native);
   if (!status.ok()) return status;
+  if (folders::Recall(native, checks, info)) return Status::Ok();
 
+  const folders::Place place = folders::Of(native);
   struct stat st {};
-  if (sys::StatAt(AT_FDCWD, native.c_str(), &st, 0) != 0) {
+  const bool found = sys::StatAt(place.dirFd, place.name, &st, 0) == 0;
+  const int error = errno;
+  if (place.dirFd == AT_FDCWD) folders::Confirm(native, found ? &st : nullptr);
+  if (!found) {
     // Nothing there, a file where a directory was expected on the way, or a name too long to exist: no
     // entry, not an error.
-    if (errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG) return Status::Ok();
-    return ErrnoFailure(errno, windowsPath, "cannot get its file information");
+    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
+      folders::Remember(native, checks, info);
+      return Status::Ok();
+    }
+    return ErrnoFailure(error, windowsPath, "cannot get its file information");
   }
   if (S_ISREG(st.st_mode)) {
     info.kind = EntryKind::Regular;
@@ -36,12 +47,13 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
   info.inode = static_cast<std::uint64_t>(st.st_ino);
   info.ownerWritable = (st.st_mode & S_IWUSR) != 0;
   if (checks == AccessChecks::Read || checks == AccessChecks::ReadWrite) {
-    info.callerReadable = sys::MayAccess(native.c_str(), R_OK);
+    info.callerReadable = sys::MayAccess(place.dirFd, place.name, R_OK);
   }
   // A file without its owner's write bit is read-only for everyone, as on Windows, even for root.
   if (checks == AccessChecks::Write || checks == AccessChecks::ReadWrite) {
-    info.callerWritable = info.ownerWritable && sys::MayAccess(native.c_str(), W_OK);
+    info.callerWritable = info.ownerWritable && sys::MayAccess(place.dirFd, place.name, W_OK);
   }
+  folders::Remember(native, checks, info);
   return Status::Ok();
 }
 
@@ -49,14 +61,16 @@ bool MayRead(std::string_view windowsPath) {
   EntryInfo planned;
   if (IsDryRun() && dryrun::Planned(windowsPath, planned)) return true;
   std::string native;
-  return ToNative(windowsPath, native).ok() && sys::MayAccess(native.c_str(), R_OK);
+  if (!ToNative(windowsPath, native).ok()) return false;
+  const folders::Place place = folders::Of(native);
+  return sys::MayAccess(place.dirFd, place.name, R_OK);
 }
 
 namespace dryrun {
 
 bool MayCreateIn(std::string_view windowsDir) {
   std::string native;
-  return ToNative(windowsDir, native).ok() && sys::MayAccess(native.c_str(), W_OK);
+  return ToNative(windowsDir, native).ok() && sys::MayAccess(AT_FDCWD, native.c_str(), W_OK);
 }
 
 }  // namespace dryrun

@@ -78,10 +78,19 @@ inline int StatFd(int fd, struct stat* st) {
   return ::fstat(fd, st);
 }
 
-// Effective-id access check; the seam answers "denied" with its error.
-inline bool MayAccess(const char* path, int mode) {
+// Effective-id access check of `name` in the folder dirFd; the seam answers "denied" with its error.
+inline bool MayAccess(int dirFd, const char* name, int mode) {
   if (Injected(mode == R_OK ? Op::AccessRead : Op::AccessWrite)) return false;
-  return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS) == 0;
+  return ::faccessat(dirFd, name, mode, AT_EACCESS) == 0;
+}
+
+// A handle of the folder at `path` for *at calls in it (no access to its content is asked for).
+inline int OpenFolder(const char* path) {
+  if (Injected(Op::Folder)) return -1;
+  int fd;
+  do fd = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 inline int UnlinkAt(int dirFd, const char* name) {

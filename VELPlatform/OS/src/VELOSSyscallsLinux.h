@@ -38,26 +38,27 @@ inline int RenameAtExchange(int fromDir, const char* from, int toDir, const char
   return ::renameat2(fromDir, from, toDir, to, RENAME_EXCHANGE);
 }
 
-// An unnamed regular file in the directory `dir`, for writing; it gets a name only through LinkFd.
-// The seam counts it as an open too.
-inline int OpenUnnamed(const char* dir, mode_t mode) {
+// An unnamed regular file in the directory `dir` of the folder dirFd, for writing; it gets a name only
+// through LinkFd. The seam counts it as an open too.
+inline int OpenUnnamed(int dirFd, const char* dir, mode_t mode) {
   if (Injected(Op::TempFile) || Injected(Op::Open)) return -1;
   int fd;
-  do fd = ::open(dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  do fd = ::openat(dirFd, dir, O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
-// Gives the open file `fd` the name `path` (refused with EEXIST when the name is taken): by the descriptor
+// Gives the open file `fd` the name `name` in the folder dirFd (refused with EEXIST when the name is taken):
+// by the descriptor
 // itself, which recent kernels allow the file's opener and older ones only a process that may search any
 // directory, else through /proc's name for the descriptor, which needs no privilege but costs a walk
 // through /proc (about 15 µs a file here; the refusal costs next to nothing).
-inline int LinkFd(int fd, const char* path) {
+inline int LinkFd(int fd, int dirFd, const char* name) {
   if (Injected(Op::Link)) return -1;
-  if (!Injected(Op::LinkByDescriptor) && ::linkat(fd, "", AT_FDCWD, path, AT_EMPTY_PATH) == 0) return 0;
+  if (!Injected(Op::LinkByDescriptor) && ::linkat(fd, "", dirFd, name, AT_EMPTY_PATH) == 0) return 0;
   if (errno != ENOENT && errno != EPERM && errno != EACCES) return -1;
   char procName[40];
   std::snprintf(procName, sizeof procName, "/proc/self/fd/%d", fd);
-  return ::linkat(AT_FDCWD, procName, AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+  return ::linkat(AT_FDCWD, procName, dirFd, name, AT_SYMLINK_FOLLOW);
 }
 
 // An open-file-description lock request (F_OFD_SETLK, F_OFD_GETLK) on the file open as `fd`.

@@ -13,7 +13,7 @@ using testing::Moment;
 using testing::Op;
 
 #if defined(VEL_TEST_SEAMS)
-inline constexpr int kOpCount = static_cast<int>(Op::ProgramPath) + 1;
+inline constexpr int kOpCount = static_cast<int>(Op::Folder) + 1;
 
 struct Counters {
   std::atomic<int> calls[kOpCount] = {};

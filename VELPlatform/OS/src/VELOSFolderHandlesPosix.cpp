@@ -1,0 +1,145 @@
+// The folder handles of a thread: a few folders kept open (O_PATH), the least recently used one closed for a
+// new one, and the last lookup's answer.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstring>
+
+#include "VELOSFolderHandles.h"
+#include "VELOSSyscalls.h"
+#include "VELOSUniqueFd.h"
+
+namespace velos {
+
+struct FolderHandles::Kept {
+  struct Folder {
+    std::string path;
+    UniqueFd fd;
+    unsigned lastUse = 0;
+    bool identified = false;  // dev and ino known (asked only when the folder's path is looked at)
+    dev_t dev = 0;
+    ino_t ino = 0;
+  };
+  // Enough for the folders of one document's calls (its source's, its target's and the one above it).
+  std::array<Folder, 8> folders;
+  unsigned clock = 0;
+  bool reuseLast = false;
+  bool hasLast = false;
+  std::string lastPath;
+  AccessChecks lastChecks = AccessChecks::None;
+  EntryInfo lastInfo;
+  Kept* outer = nullptr;  // the object that was active before this one
+
+  Folder* Find(std::string_view path) {
+    for (Folder& folder : folders) {
+      if (folder.fd.valid() && folder.path == path) return &folder;
+    }
+    return nullptr;
+  }
+
+  // The handle of the folder `path`, opened now if it is not kept; -1 when it cannot be had.
+  int HandleOf(std::string_view path) {
+    Folder* folder = Find(path);
+    if (folder == nullptr) {
+      folder = &folders[0];
+      for (Folder& candidate : folders) {
+        if (!candidate.fd.valid()) {
+          folder = &candidate;
+          break;
+        }
+        if (candidate.lastUse < folder->lastUse) folder = &candidate;
+      }
+      folder->path.assign(path);
+      folder->identified = false;
+      folder->fd = UniqueFd(sys::OpenFolder(folder->path.c_str()));
+      if (!folder->fd.valid()) return -1;
+    }
+    folder->lastUse = ++clock;
+    return folder->fd.get();
+  }
+};
+
+namespace {
+
+thread_local FolderHandles::Kept* active = nullptr;
+
+// Whether `checks` asks for nothing that `made` did not check.
+bool Covers(AccessChecks made, AccessChecks checks) {
+  if (checks == AccessChecks::None || made == checks) return true;
+  return made == AccessChecks::ReadWrite;
+}
+
+}  // namespace
+
+FolderHandles::FolderHandles(Lookups lookups) : _kept(std::make_unique<Kept>()) {
+  _kept->reuseLast = lookups == Lookups::ReuseLast;
+  _kept->outer = active;
+  active = _kept.get();
+}
+
+FolderHandles::~FolderHandles() {
+  active = _kept->outer;
+}
+
+namespace folders {
+
+Place Of(const std::string& path) {
+  const Place whole{AT_FDCWD, path.c_str()};
+  if (active == nullptr) return whole;
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0 || slash + 1 == path.size()) return whole;
+  if (active->Find(path) != nullptr) return whole;
+  const int fd = active->HandleOf(std::string_view(path).substr(0, slash));
+  if (fd < 0) return whole;
+  return {fd, path.c_str() + slash + 1};
+}
+
+Place In(const std::string& dir) {
+  if (active == nullptr || dir.empty() || dir.back() == '/') return {AT_FDCWD, dir.c_str()};
+  const int fd = active->HandleOf(dir);
+  if (fd < 0) return {AT_FDCWD, dir.c_str()};
+  return {fd, "."};
+}
+
+void Confirm(const std::string& path, const struct stat* st) {
+  if (active == nullptr) return;
+  FolderHandles::Kept::Folder* folder = active->Find(path);
+  if (folder == nullptr) return;
+  if (!folder->identified) {
+    struct stat held {};
+    if (sys::StatFd(folder->fd.get(), &held) == 0) {
+      folder->dev = held.st_dev;
+      folder->ino = held.st_ino;
+      folder->identified = true;
+    }
+  }
+  if (st == nullptr || !S_ISDIR(st->st_mode) || !folder->identified || st->st_dev != folder->dev ||
+      st->st_ino != folder->ino) {
+    folder->fd.Reset();
+  }
+}
+
+bool Recall(const std::string& path, AccessChecks checks, EntryInfo& info) {
+  if (active == nullptr || !active->hasLast || !Covers(active->lastChecks, checks) ||
+      active->lastPath != path) {
+    return false;
+  }
+  active->hasLast = false;
+  info = active->lastInfo;
+  // The caller fields of a check not asked for stay false, as after a fresh lookup.
+  if (checks != AccessChecks::Read && checks != AccessChecks::ReadWrite) info.callerReadable = false;
+  if (checks != AccessChecks::Write && checks != AccessChecks::ReadWrite) info.callerWritable = false;
+  return true;
+}
+
+void Remember(const std::string& path, AccessChecks checks, const EntryInfo& info) {
+  if (active == nullptr || !active->reuseLast) return;
+  active->hasLast = true;
+  active->lastPath = path;
+  active->lastChecks = checks;
+  active->lastInfo = info;
+}
+
+}  // namespace folders
+}  // namespace velos
