@@ -46,7 +46,7 @@ source bench/lib/trees.sh
 source bench/lib/measure.sh
 
 # ---- Build -------------------------------------------------------------------------------------------
-scripts/install-deps.sh time valgrind rclone
+scripts/install-deps.sh time valgrind rclone strace
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
 # A build of its own (optimised, with debug information for the profiles, no tests), so that a build of the
@@ -202,6 +202,11 @@ if ((callgrind)) && command -v valgrind >/dev/null; then
   instructions=$(callgrind_count "$work/callgrind")
 fi
 
+syscalls=$work/syscalls.tsv
+echo "==== System calls per document"
+syscall_counts "$work/syscalls" >"$syscalls"
+
 # ---- Report ----------------------------------------------------------------------------------------------------
-bench/lib/report.sh "$samples" "$micro_csv" "$instructions" "$work" "${c_sizes[*]}" "$total_rss" >bench/RESULTS.md
+bench/lib/report.sh "$samples" "$micro_csv" "$instructions" "$work" "${c_sizes[*]}" "$total_rss" "$syscalls" \
+  >bench/RESULTS.md
 cat bench/RESULTS.md

@@ -49,6 +49,33 @@ callgrind_count() {
   fi
 }
 
+# syscall_counts DIR: the system calls per document of one run of tree A scaled down to 2,000 documents by
+# plmbatch (--jobs 1), cp -r and the atomic-copy floor, counted by strace. Prints "name<TAB>plmbatch<TAB>cp
+# -r<TAB>floor" lines, calls per document, the names that any of the three makes at least once a document in
+# 100, and a "total" line.
+syscall_counts() {
+  local dir=$1 contender
+  mkdir -p "$dir/src" "$dir/out/A"
+  make_tree "$dir/src/A" 20 100 4096
+  write_batch "$dir/batch.xml" "$dir/src" A "$dir/out" No
+  strace -f -c -o "$dir/plmbatch.txt" "$plmbatch" run "$dir/batch.xml" --quiet --no-progress --jobs 1 >/dev/null
+  strace -f -c -o "$dir/cp.txt" cp -r "$dir/src/A" "$dir/out/cp"
+  mkdir -p "$dir/out/floor"
+  strace -f -c -o "$dir/floor.txt" "$floor" "$dir/src/A" "$dir/out/floor"
+  for contender in plmbatch cp floor; do
+    awk -v c="$contender" '$NF ~ /^[a-z_0-9]+$/ && $NF != "syscall" && $NF != "total" {
+      print c "\t" $NF "\t" $4 }' "$dir/$contender.txt"
+  done | awk -F'\t' -v docs=2000 '
+    { n[$2, $1] = $3; names[$2] = 1; sum[$1] += $3 }
+    END {
+      for (name in names) {
+        p = n[name, "plmbatch"] / docs; c = n[name, "cp"] / docs; f = n[name, "floor"] / docs
+        if (p >= 0.01 || c >= 0.01 || f >= 0.01) printf "%s\t%.2f\t%.2f\t%.2f\n", name, p, c, f
+      }
+      printf "total\t%.2f\t%.2f\t%.2f\n", sum["plmbatch"] / docs, sum["cp"] / docs, sum["floor"] / docs
+    }' | sort -t$'\t' -k2,2nr
+}
+
 # sample_total_rss COMMAND: runs COMMAND (split at blanks) once, sampling every 10 ms the resident size of it
 # and of every process below it; prints the largest sum seen, in KiB.
 sample_total_rss() {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes the Markdown report of a benchmark session to standard output.
-#   report.sh SAMPLES MICRO_CSV INSTRUCTIONS WORK_DIR "C_SIZES" [TOTAL_RSS_KIB]
+#   report.sh SAMPLES MICRO_CSV INSTRUCTIONS WORK_DIR "C_SIZES" [TOTAL_RSS_KIB] [SYSCALLS_TSV]
 set -euo pipefail
-samples=$1 micro_csv=$2 instructions=$3 work=$4 c_sizes=$5 total_rss=${6:-}
+samples=$1 micro_csv=$2 instructions=$3 work=$4 c_sizes=$5 total_rss=${6:-} syscalls=${7:-}
 runs=$(awk -F'\t' '{ n[$1 FS $2]++ } END { for (k in n) { print n[k]; exit } }' "$samples")
 
 cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
@@ -215,6 +215,22 @@ cat <<WORKERS
 Tree A with \`--jobs 8\`: the largest process (the parent or one worker, GNU time) peaks at **$worker_peak MiB**;
 all processes of the run together, sampled every 10 ms, at **$all_peak MiB**.
 WORKERS
+
+if [[ -n $syscalls && -s $syscalls ]]; then
+  cat <<CALLS
+
+## System calls per document
+
+One run of tree A scaled down to 2,000 documents by each, counted by \`strace -f -c\` (the calls made at least
+once in 100 documents). Beyond the atomic-copy floor, plmbatch makes the checks that a document meets on its
+way: admitted (a stat and a read check), selected (a stat), opened (a stat and a read check), its receiving
+folder checked (a stat and a write check), its target looked at (a stat).
+
+| system call | plmbatch \`--jobs 1\` | \`cp -r\` | atomic copy (floor) |
+|---|---:|---:|---:|
+$(awk -F'\t' '{ printf "| %s | %s | %s | %s |\n", ($1 == "total" ? "**total**" : "`" $1 "`"), $2, $3, $4 }' "$syscalls")
+CALLS
+fi
 
 if [[ -n $instructions ]]; then
   cat <<COUNT

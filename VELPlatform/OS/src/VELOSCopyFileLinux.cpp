@@ -218,7 +218,8 @@ class PendingCopy {
     }
     return TakeFreshName(dir, [this, mode](const std::string& path) {
       const folders::Place at = folders::Of(path);
-      fd_ = UniqueFd(sys::OpenAt(at.dirFd, at.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+      fd_ = UniqueFd(
+          sys::OpenAt(at.dirFd, at.name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
       return fd_.valid() && Claim(path);
     });
   }
@@ -373,9 +374,7 @@ bool TakeFreeBackUpName(const CopyJob& job, Take take, std::string& name, std::s
 // Gives the entry at `from` a second name, the first free back-up name of the job.
 bool LinkToFreeBackUpName(const std::string& from, const CopyJob& job, std::string& name, std::string& path) {
   return TakeFreeBackUpName(
-      job,
-      [&](const std::string& to) { return LinkPath(from, to) == 0; },
-      name, path);
+      job, [&](const std::string& to) { return LinkPath(from, to) == 0; }, name, path);
 }
 
 // Why no back-up name could be given: all are taken, or the system refused one.
@@ -398,10 +397,7 @@ bool MeansNoHardLinks(int error) {
 Status MoveAsideAndPlace(PendingCopy& temp, CopyJob& job) {
   std::string name, path;
   const bool moved = TakeFreeBackUpName(
-      job,
-      [&](const std::string& to) {
-        return RenamePath(sys::RenameAtNoReplace, job.targetPath, to) == 0;
-      },
+      job, [&](const std::string& to) { return RenamePath(sys::RenameAtNoReplace, job.targetPath, to) == 0; },
       name, path);
   if (!moved && errno == ENOENT) return PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
   if (!moved) return BackUpNameFailure(errno, job, name);

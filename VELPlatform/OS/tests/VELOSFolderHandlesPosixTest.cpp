@@ -23,9 +23,10 @@ TEST_F(VELOSFaultTest, ALookupThatRepeatsTheLastOneIsAnsweredOnceWhenThePhaseOnl
     AccessChecks first, then;
     int stats;  // stat calls of the three lookups: first, second, then the first path with the first checks
   } cases[] = {
-      {"the same path", FolderHandles::Lookups::ReuseLast, "src/f", AccessChecks::None, AccessChecks::None, 2},
-      {"fewer checks", FolderHandles::Lookups::ReuseLast, "src/f", AccessChecks::ReadWrite, AccessChecks::None,
+      {"the same path", FolderHandles::Lookups::ReuseLast, "src/f", AccessChecks::None, AccessChecks::None,
        2},
+      {"fewer checks", FolderHandles::Lookups::ReuseLast, "src/f", AccessChecks::ReadWrite,
+       AccessChecks::None, 2},
       {"more checks", FolderHandles::Lookups::ReuseLast, "src/f", AccessChecks::None, AccessChecks::Read, 2},
       {"another path", FolderHandles::Lookups::ReuseLast, "src/g", AccessChecks::None, AccessChecks::None, 3},
       {"fresh lookups", FolderHandles::Lookups::Fresh, "src/f", AccessChecks::None, AccessChecks::None, 3},

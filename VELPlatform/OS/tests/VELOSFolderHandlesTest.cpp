@@ -1,5 +1,6 @@
-// Lookups and copies while FolderHandles keeps the folders they work in, as every back-end gives them: the same
-// outcomes as by whole paths, and a folder replaced at its path is the one worked in once it is looked at.
+// Lookups and copies while FolderHandles keeps the folders they work in, as every back-end gives them: the
+// same outcomes as by whole paths, and a folder replaced at its path is the one worked in once it is looked
+// at.
 #include <filesystem>
 #include <string>
 
