@@ -7,6 +7,11 @@ function(vel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                               -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
                                               -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+    # GCC 12 (MinGW-w64's here) warns about the standard library's own string copies when it inlines them
+    # (-Wrestrict, a known false positive of that version).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-restrict)
+    endif()
   endif()
 endfunction()
 
