@@ -98,8 +98,9 @@ VEL_OS_EXPORT bool MayRead(std::string_view windowsPath);
 // there: a caller that checks a folder before working in it works in the folder it checked. With
 // Lookups::ReuseLast, a GetEntryInfo that repeats the thread's last one (same path, no more checks asked)
 // gets its answer, once; for phases that only look (nothing is changed on disk while the object lives).
-// The handles are closed when the object goes. One object at a time on a thread; on Windows whole paths
-// are used and the object does nothing.
+// The handles are closed when the object goes. An object made while another lives on the thread stands in
+// for it until it goes. A process forked while one lives has its copy. On Windows whole paths are used and
+// the object does nothing.
 class VEL_OS_EXPORT FolderHandles {
  public:
   enum class Lookups { Fresh, ReuseLast };

@@ -1,10 +1,9 @@
-// The folder handles of a thread: a few folders kept open (O_PATH), the least recently used one closed for a
-// new one, and the last lookup's answer.
+// The folder handles of a thread: a few folders kept open, the least recently used one closed for a new one,
+// and the last lookup's answer.
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
-#include <cstring>
 
 #include "VELOSFolderHandles.h"
 #include "VELOSSyscalls.h"

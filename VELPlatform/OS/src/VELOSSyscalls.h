@@ -84,11 +84,17 @@ inline bool MayAccess(int dirFd, const char* name, int mode) {
   return ::faccessat(dirFd, name, mode, AT_EACCESS) == 0;
 }
 
-// A handle of the folder at `path` for *at calls in it (no access to its content is asked for).
+// A handle of the folder at `path` for *at calls in it; where the system can (O_PATH), no right to its
+// content is asked for.
 inline int OpenFolder(const char* path) {
   if (Injected(Op::Folder)) return -1;
+#if defined(O_PATH)
+  constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+  constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
   int fd;
-  do fd = ::open(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  do fd = ::open(path, kFlags);
   while (fd < 0 && errno == EINTR);
   return fd;
 }
