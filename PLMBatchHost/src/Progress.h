@@ -13,6 +13,8 @@ class ProgressLine {
   // Draws only when iEnabled (the caller checks that standard error is a terminal).
   ProgressLine(std::ostream& iOut, bool iEnabled);
   ~ProgressLine();
+  // Whether it draws at all: a caller that would only build its text for it need not.
+  bool Enabled() const { return _enabled; }
   void Update(int iDone, int iTotal, const std::string& iCurrent);
   void Clear();
 

@@ -158,9 +158,12 @@ plmbatch::RunEvents LiveEvents(plmbatch::RunOutput& ioOutput, plmbatch::Progress
   events.refused = [&ioOutput](const plmbatch::CandidateResult& c) {
     ioOutput.Write(plmbatch::RefusedLine(c));
   };
-  events.progress = [&ioProgress](int done, int total, const std::string& current) {
-    ioProgress.Update(done, total, current);
-  };
+  // No progress event where no line is drawn: the run then builds no name to show in it.
+  if (ioProgress.Enabled()) {
+    events.progress = [&ioProgress](int done, int total, const std::string& current) {
+      ioProgress.Update(done, total, current);
+    };
+  }
   events.done = [&ioOutput, iDryRun](const plmbatch::DocumentResult& d) {
     if (ioOutput.Wants(plmbatch::IsProblem(d))) ioOutput.Write(plmbatch::DocumentLine(d, iDryRun));
   };

@@ -4,15 +4,13 @@
 
 #include <cerrno>
 
+#include "VELOSReadFile.h"
 #include "VELOSStatusText.h"
 #include "VELOSSyscalls.h"
 #include "VELOSUniqueFd.h"
 
 namespace velos {
 
-namespace {
-
-// The file at the native path `native`, named `windowsPath` in the messages.
 Status ReadNative(const std::string& native, std::string_view windowsPath, std::uint64_t maxBytes,
                   std::string& content) {
   content.clear();
@@ -36,20 +34,6 @@ Status ReadNative(const std::string& native, std::string_view windowsPath, std::
     content.append(buffer, static_cast<std::size_t>(n));
   }
   return Status::Ok();
-}
-
-}  // namespace
-
-Status ReadRegularFile(std::string_view windowsPath, std::uint64_t maxBytes, std::string& content) {
-  content.clear();
-  std::string native;
-  Status status = ToNative(windowsPath, native);
-  if (!status.ok()) return status;
-  return ReadNative(native, windowsPath, maxBytes, content);
-}
-
-Status ReadNativeFile(const std::string& nativePath, std::uint64_t maxBytes, std::string& content) {
-  return ReadNative(nativePath, nativePath, maxBytes, content);
 }
 
 }  // namespace velos

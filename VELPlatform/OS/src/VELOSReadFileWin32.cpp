@@ -1,15 +1,13 @@
 // Reading a small regular file whole: what the handle opened is looked at before a byte is read.
 #include <cerrno>
 
+#include "VELOSReadFile.h"
 #include "VELOSStatusText.h"
 #include "VELOSWin32Calls.h"
 #include "VELOSWin32Text.h"
 
 namespace velos {
 
-namespace {
-
-// The file at the native path `native`, named `windowsPath` in the messages.
 Status ReadNative(const std::string& native, std::string_view windowsPath, std::uint64_t maxBytes,
                   std::string& content) {
   content.clear();
@@ -39,20 +37,6 @@ Status ReadNative(const std::string& native, std::string_view windowsPath, std::
     content.append(buffer, read);
   }
   return Status::Ok();
-}
-
-}  // namespace
-
-Status ReadRegularFile(std::string_view windowsPath, std::uint64_t maxBytes, std::string& content) {
-  content.clear();
-  std::string native;
-  Status status = ToNative(windowsPath, native);
-  if (!status.ok()) return status;
-  return ReadNative(native, windowsPath, maxBytes, content);
-}
-
-Status ReadNativeFile(const std::string& nativePath, std::uint64_t maxBytes, std::string& content) {
-  return ReadNative(nativePath, nativePath, maxBytes, content);
 }
 
 }  // namespace velos
