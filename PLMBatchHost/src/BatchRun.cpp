@@ -13,7 +13,7 @@
 #include "PLMBatchInputMessage.h"
 #include "PLMBatchSavePlan.h"
 #include "Providers.h"
-#include "SaveStory.h"
+#include "ReceivingFolders.h"
 #include "VELBatchContext.h"
 #include "VELCatalogs.h"
 #include "VELDocument.h"
@@ -112,23 +112,23 @@ std::vector<MessageRecord> TakeMessages() {
   return records;
 }
 
-// A failed copy's message (79) names the target only; the reason the disk layer gave goes beside it. It
-// was recorded by this document's copy or back-up, the last disk operation before the message.
-std::string CopyFailureOf(const std::vector<MessageRecord>& iMessages) {
-  for (const MessageRecord& m : iMessages)
-    if (m.number == PLMBatchSaveMessage::kCopyFailed)
-      return Utf8(PLMBatchInfraServices::GetLastFailureReason());
-  return "";
-}
-
-std::optional<std::string> TargetOf(const std::vector<MessageRecord>& iMessages) {
-  std::optional<std::string> target;
-  for (const MessageRecord& m : iMessages)
-    if (m.number == PLMBatchSaveMessage::kWritten || m.number == PLMBatchSaveMessage::kReplacing ||
-        m.number == PLMBatchSaveMessage::kNotWritable || m.number == PLMBatchSaveMessage::kCopyFailed ||
-        m.number == PLMBatchSaveMessage::kPresent)
-      target = m.parameter;
-  return target;
+// The host's form of the record that the output provider filled for one save.
+SaveRecord HostFormOf(const PLMBatchSaveRecord& iRecord) {
+  SaveRecord save;
+  save.status = iRecord.status;
+  save.code = iRecord.code;
+  if (iRecord.target.IsEmpty() == 0) save.target = Utf8(iRecord.target);
+  for (const VELUnicodeString& backUp : iRecord.backUps) save.backUps.push_back(Utf8(backUp));
+  save.placed = iRecord.placed;
+  save.mappingLine = iRecord.mappingLine;
+  save.fallback = iRecord.fallback;
+  save.reason = Utf8(iRecord.reason);
+  if (save.target) {
+    // Kept only where links or drive letters make it differ from what the target's name says.
+    const std::string real = RealTarget(*save.target);
+    if (real != ForDisplay(*save.target)) save.targetReal = real;
+  }
+  return save;
 }
 
 // The first value of one of a provider's tags is "Yes".
@@ -271,19 +271,11 @@ class BatchRunner {
     }
     ApplyTags(_output, _batch.output.tags, _batch);
     _hostBackUps = TagIsYes(_output, "SaveBackUpData");
-    const VELListValVELUnicodeString lines = _output->GetParameterValue("Directory_mapping", nullptr);
-    for (int i = 1; i <= lines.Size(); ++i) {
-      VELUnicodeString line = lines[i];
-      PLMBatchInfraServices::DecodeValueFromXML(line);
-      MappingFolders folders;
-      SplitMappingLine(Utf8(line), folders);
-      _mapping.push_back(folders);  // an empty entry for a line that does not split keeps the positions
-    }
     _output->SetProviderUI();
     WorkPlan shards;
     if (_options.shard.count > 0 && !TakeShard(shards)) return;
     RemoveStaleTemporaries(_batch, _context, [&](const std::string& iFolder) {
-      return _options.shard.count == 0 || WorkerOfFolder(shards, iFolder) == _options.shard.index;
+      return _options.shard.count == 0 || WorkerOfFolder(shards, RealFolder(iFolder)) == _options.shard.index;
     });
 
     const WorkPlan plan = PlanSave();
@@ -321,16 +313,17 @@ class BatchRunner {
   }
 
  private:
-  // The output side's rules for a non-modified document, for the documents the host saves: written only when
-  // the tags ask for it, and into its own folder (the default target) only when they ask for that too.
-  bool WritesNonModifiedInto(const VELUnicodeString& iSourceDir) {
-    if (!TagIsYes(_output, "File_Save_nonmodified_Doc")) return false;
+  // The output side's rules for a non-modified document, as its tags say them.
+  PLMBatchNonModifiedRules NonModifiedRules() {
+    return {TagIsYes(_output, "File_Save_nonmodified_Doc"), TagIsYes(_output, "KeepAtSameLocation"),
+            TagIsYes(_output, "File_Rename_nonmodified_Doc")};
+  }
+
+  // The folder host saves go to: the provider's default target folder, else "\ DEFAULT \".
+  VELUnicodeString DefaultTargetDir() {
     const VELListValVELUnicodeString given = _output->GetParameterValue("Default_TargetDir", nullptr);
-    const VELUnicodeString targetDir = given.Size() > 0 && given[1].IsEmpty() == 0
-                                           ? given[1]
-                                           : _context.GetMappingDirectory("\\ DEFAULT \\");
-    return targetDir != iSourceDir || TagIsYes(_output, "KeepAtSameLocation") ||
-           TagIsYes(_output, "File_Rename_nonmodified_Doc");
+    return given.Size() > 0 && given[1].IsEmpty() == 0 ? given[1]
+                                                      : _context.GetMappingDirectory("\\ DEFAULT \\");
   }
 
   // Document iAt saved (in a worker, when there are several), as its result.
@@ -338,23 +331,23 @@ class BatchRunner {
     DocumentResult doc = _result.documents.WithoutDisplay(iAt);
     if (!doc.opened) return doc;
     VELCatalogs::TakeRendered();
-    PLMBatchInfraServices::TakeBackUps();
+    _context.BeginSave(doc.modified);
     if (_batch.output.save == SaveMode::Host) {
       SaveByHost(doc, _documents[iAt]);
     } else {
       SaveByProvider(doc, _documents[iAt]);
-      ReadMappingOf(doc, _mapping);
     }
-    const VELListValVELUnicodeString backUps = PLMBatchInfraServices::TakeBackUps();
-    for (int b = 1; b <= backUps.Size(); ++b) doc.backUps.push_back(Utf8(backUps[b]));
+    doc.save = HostFormOf(_context.TakeSave());
     return doc;
   }
 
   // A saved document's conflict with an earlier one of the batch, told in batch order.
+  // Targets are the same file when their real forms are (whatever names lead to their folder).
   DocumentResult MarkConflict(DocumentResult iDoc) {
-    if (iDoc.target) {
-      iDoc.conflict = _targetsWritten.count(*iDoc.target) > 0;
-      if (iDoc.outcome == SaveOutcome::Written) _targetsWritten.insert(*iDoc.target);
+    if (iDoc.save.target) {
+      const std::string key = iDoc.save.targetReal.empty() ? ForDisplay(*iDoc.save.target) : iDoc.save.targetReal;
+      iDoc.conflict = _targetsWritten.count(key) > 0;
+      if (IsWritten(iDoc.save.status)) _targetsWritten.insert(key);
     }
     return iDoc;
   }
@@ -385,9 +378,23 @@ class BatchRunner {
     return true;
   }
 
+  // Where each document is to go, as the provider's placement decides it on a plan of the disk.
   WorkFacts FactsOfDocuments() {
-    return WorkFactsOf(_result.documents, _accepted, _mapping, TagIsYes(_output, "KeepFileTree"), _context,
-                       _batch.output.save == SaveMode::Host);
+    ReceivingSetup setup;
+    const VELListValVELUnicodeString encoded = _output->GetParameterValue("Directory_mapping", nullptr);
+    for (int i = 1; i <= encoded.Size(); ++i) {
+      VELUnicodeString line = encoded[i];
+      PLMBatchInfraServices::DecodeValueFromXML(line);
+      setup.lines.Append(line);
+    }
+    setup.keepFileTree = TagIsYes(_output, "KeepFileTree");
+    setup.hostSaves = _batch.output.save == SaveMode::Host;
+    setup.fallbackFolder = Utf8(_context.GetMappingDirectory("\\ PLMBATCH \\"));
+    setup.defaultFolder = Utf8(DefaultTargetDir());
+    std::vector<std::string> ids;
+    ids.reserve(_result.documents.size());
+    for (std::size_t i = 0; i < _result.documents.size(); ++i) ids.push_back(_result.documents.WithoutDisplay(i).id);
+    return ReceivingFactsOf(ids, _accepted, setup);
   }
 
   WorkPlan PlanSave() {
@@ -396,6 +403,7 @@ class BatchRunner {
     if (!velos::WorkerGroup::Available())
       return OneWorker(count, _options.jobs, HostText("Jobs.Unavailable"));
     if (_options.trace) return OneWorker(count, _options.jobs, HostText("Jobs.Trace"));
+    if (_options.dryRun) return OneWorker(count, _options.jobs, HostText("Jobs.DryRun"));
     return PlanWork(FactsOfDocuments(), _options.jobs);
   }
 
@@ -461,11 +469,11 @@ class BatchRunner {
   void SyncWrittenNames() {
     std::set<std::string> folders;
     for (std::size_t i = 0; i < _result.documents.size(); ++i) {
-      if (_result.documents.Outcome(i) != SaveOutcome::Written) continue;
+      if (!IsWritten(_result.documents.Status(i))) continue;
       const DocumentResult doc = _result.documents.WithoutDisplay(i);
-      if (!doc.target) continue;
-      const std::size_t slash = doc.target->find_last_of('\\');
-      if (slash != std::string::npos) folders.insert(doc.target->substr(0, slash));
+      if (!doc.save.target) continue;
+      const std::size_t slash = doc.save.target->find_last_of('\\');
+      if (slash != std::string::npos) folders.insert(doc.save.target->substr(0, slash));
     }
     const velos::Status status = velos::SyncDirectories({folders.begin(), folders.end()});
     if (!status.ok() && _result.fatal.empty()) {
@@ -473,6 +481,7 @@ class BatchRunner {
     }
   }
 
+  // The provider saves the document; what it did is in the record it filled (SaveOne takes it).
   void SaveByProvider(DocumentResult& ioDoc, VELBaseUnknown* iDocument) {
     VELUnicodeString report;
     int code = 0;
@@ -481,82 +490,64 @@ class BatchRunner {
     ioDoc.saveCode = code;
     ioDoc.saveReport = Utf8(report);
     ioDoc.messages = TakeMessages();
-    ioDoc.target = TargetOf(ioDoc.messages);
-    ioDoc.copyFailure = CopyFailureOf(ioDoc.messages);
-    bool written = false;
-    for (const MessageRecord& m : ioDoc.messages)
-      written = written || m.number == PLMBatchSaveMessage::kWritten;
-    ioDoc.outcome = FAILED(ioDoc.saveResult) || code > 0 ? SaveOutcome::Failed
-                    : written                            ? SaveOutcome::Written
-                                                         : SaveOutcome::NotWritten;
+    // A save the provider refused before it began (not the batch's output provider, a batch that reads).
+    PLMBatchSaveRecord& record = _context.CurrentSave();
+    if (record.status == PLMBatchSaveStatus::None)
+      record.status = FAILED(ioDoc.saveResult) ? PLMBatchSaveStatus::Failed : PLMBatchSaveStatus::NotWritten;
   }
 
-  // The host saves the document itself: the provider gives the target path and flags, the host copies.
+  // The host saves the document itself: the provider gives the target path and flags (and fills the record
+  // with them), the host copies, through the same gates, plan and copy as the provider's own save.
   void SaveByHost(DocumentResult& ioDoc, VELBaseUnknown* iDocument) {
     ioDoc.saveAttempted = true;
+    PLMBatchSaveRecord& record = _context.CurrentSave();
     VELUnicodeString source = Unicode(ioDoc.id), sourceDir, sourceName;
     VELSplitPath(&source, &sourceDir, &sourceName);
     VELUnicodeString report;
-    if (!ioDoc.modified && !WritesNonModifiedInto(sourceDir)) {
+    const PLMBatchNonModifiedRules rules = NonModifiedRules();
+    if (PLMBatchStopsNonModified(ioDoc.modified, rules) ||
+        PLMBatchStopsNonModifiedAt(ioDoc.modified, rules, DefaultTargetDir(), sourceDir)) {
       // As the provider's own save: reported, not written, and the document stays locked.
       report.Append(read_errmsg(PLMBatchSaveMessage::kNotWritten, 1, &source));
-      ioDoc.outcome = SaveOutcome::NotWritten;
+      record.status = PLMBatchSaveStatus::NotWritten;
       ioDoc.saveReport = Utf8(report);
       ioDoc.messages = TakeMessages();
       return;
     }
     VELUnicodeString target = sourceName;
-    short replace = 0, backUp = 0, status = 0;
+    short replace = 0, backUp = 0, status = PLMBatchSaveOptionStatus::kApplied;
     ioDoc.saveResult = _output->ApplyInternalOption(target, replace, backUp, status);
-    // The code is the number of the message that says why the document was not written, as the provider's.
-    auto fail = [&](int iNumber, const VELUnicodeString& iParameter) {
-      report.Append(read_errmsg(iNumber, 1, &iParameter));
-      ioDoc.outcome = SaveOutcome::Failed;
-      ioDoc.saveCode = iNumber;
-    };
-    if (status == 3 || status == 4) {
-      ioDoc.outcome = SaveOutcome::Failed;
-      ioDoc.saveCode = PLMBatchSaveMessage::kCopyFailed;
-      report =
-          Unicode(HostText(status == 3 ? "Reason.SaveOptionsOff" : "Reason.TargetFolderNotWritable") + "\n");
-    } else if (status == 6) {
-      fail(PLMBatchSaveMessage::kCopyFailed,
-           target);  // the back-up failed: never replace the file it was to keep
+    if (status == PLMBatchSaveOptionStatus::kInactive || status == PLMBatchSaveOptionStatus::kTargetNotWritable) {
+      record.status = PLMBatchSaveStatus::Failed;
+      record.code = PLMBatchSaveMessage::kCopyFailed;
+      report = Unicode(HostText(status == PLMBatchSaveOptionStatus::kInactive ? "Reason.SaveOptionsOff"
+                                                                              : "Reason.TargetFolderNotWritable") +
+                       "\n");
     } else {
+      // A back-up copy that failed (status 6) was of a file that stays, or of the one this write replaces,
+      // which the copy then keeps itself: as in the provider's own save, the write goes on.
       VELUnicodeString targetDir, targetName;
       VELSplitPath(&target, &targetDir, &targetName);
-      // As in the provider's own save, a non-modified document keeps its name unless its renaming is asked.
-      if (!ioDoc.modified && !TagIsYes(_output, "File_Rename_nonmodified_Doc") && targetName != sourceName) {
-        targetName = sourceName;
-        target = targetDir + "\\" + targetName;
-      }
-      ioDoc.target = Utf8(target);
-      // The provider backed up what this write replaces; a file that takes the name in the meantime is a
-      // present file like any other, and is kept as it is replaced when back-ups are on.
       PLMBatchSaveFacts facts;
       facts.replacing = replace == 1;
       facts.backUps = facts.replacing && _hostBackUps;
       facts.outputResult = PLMBatchInfraServices::CheckIfFile(target, facts.outputState, 2, 0);
       PLMBatchSavePlan plan = PLMBatchPlanSave(facts);
       PLMBatchSaveCopy copy{sourceDir, sourceName, targetDir, targetName, target};
-      copy.replacedBackedUp = true;
+      copy.replacedBackedUp = record.targetBackedUp;
       VELUnicodeString keptAs;
       const HRESULT copied = PLMBatchCopyAsPlanned(
           facts, plan, copy, [&] { report.Append(read_errmsg(PLMBatchSaveMessage::kReplacing, 1, &target)); },
-          keptAs);
-      if (plan.refusal != 0) {
-        fail(plan.refusal, target);
-      } else if (FAILED(copied)) {
-        fail(PLMBatchSaveMessage::kCopyFailed, target);
-      } else {
-        report.Append(read_errmsg(PLMBatchSaveMessage::kWritten, 1, &target));
-        ioDoc.outcome = SaveOutcome::Written;
-      }
+          keptAs, record);
+      const int number = plan.refusal != 0 ? plan.refusal
+                         : FAILED(copied)  ? PLMBatchSaveMessage::kCopyFailed
+                                           : PLMBatchSaveMessage::kWritten;
+      report.Append(read_errmsg(number, 1, &target));
     }
-    if (ioDoc.outcome == SaveOutcome::NotAttempted) ioDoc.outcome = SaveOutcome::NotWritten;
+    // The code is the number of the message that says why the document was not written, as the provider's.
+    ioDoc.saveCode = record.code;
     ioDoc.saveReport = Utf8(report);
     ioDoc.messages = TakeMessages();
-    ioDoc.copyFailure = CopyFailureOf(ioDoc.messages);
     VELUnLockDocument(static_cast<VELDocument*>(iDocument));
   }
 
@@ -570,7 +561,6 @@ class BatchRunner {
   std::vector<bool> _acceptedModified;  // each accepted path's flag, by its position in _accepted
   std::vector<VELBaseUnknown_var> _documents;
   bool _hostBackUps = false;             // the output provider's "SaveBackUpData" is Yes, for host saves
-  std::vector<MappingFolders> _mapping;  // the output provider's Directory_mapping lines, in order
   std::set<std::string> _targetsWritten;
 };
 
@@ -584,10 +574,10 @@ void Summarise(RunResult& ioResult) {
       ++s.failed;
       continue;
     }
-    const SaveOutcome outcome = ioResult.documents.Outcome(i);
-    s.written += outcome == SaveOutcome::Written;
-    s.notWritten += outcome == SaveOutcome::NotWritten;
-    s.failed += outcome == SaveOutcome::Failed;
+    const PLMBatchSaveStatus status = ioResult.documents.Status(i);
+    s.written += IsWritten(status);
+    s.notWritten += status == PLMBatchSaveStatus::NotWritten;
+    s.failed += status == PLMBatchSaveStatus::Failed;
     s.conflicts += ioResult.documents.Conflict(i);
   }
   ioResult.exitCode = !ioResult.fatal.empty()                              ? 2

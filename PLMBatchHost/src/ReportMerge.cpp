@@ -86,8 +86,10 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
   int conflicts = 0;
   Json list = Json::array();
   for (auto& [position, document] : documents) {
-    const Json target =
-        document.value("save", Json()).is_object() ? document["save"].value("target", Json()) : Json();
+    // The same file whatever names lead to its folder: the real forms, where the report has them.
+    const Json save = document.value("save", Json());
+    Json target = save.is_object() ? save.value("targetReal", Json()) : Json();
+    if (!target.is_string() && save.is_object()) target = save.value("target", Json());
     if (target.is_string()) {
       const std::string status = document.value("status", std::string());
       document["conflict"] = written.count(target.get<std::string>()) > 0;

@@ -25,7 +25,7 @@ std::string Reason(const DocumentResult& iDoc) {
     reason += (reason.empty() ? "" : "; ") + OneLine(m.text);
   }
   if (reason.empty()) reason = OneLine(iDoc.saveReport);
-  if (!iDoc.copyFailure.empty()) reason += " (" + OneLine(iDoc.copyFailure) + ")";
+  if (!iDoc.save.reason.empty()) reason += " (" + OneLine(iDoc.save.reason) + ")";
   if (reason.empty() && FAILED(iDoc.saveResult))
     reason = HostText("Reason.ProviderAnswered", {HresultText(iDoc.saveResult)});
   return reason;
@@ -69,28 +69,28 @@ namespace {
 // What a line adds after a document's target: the back-ups its save made, and a fallback.
 std::string Notes(const DocumentResult& iDocument) {
   std::string notes;
-  if (!iDocument.backUps.empty()) {
+  if (!iDocument.save.backUps.empty()) {
     std::string names;
-    for (const std::string& backUp : iDocument.backUps)
+    for (const std::string& backUp : iDocument.save.backUps)
       names += (names.empty() ? "" : ", ") + LineText(backUp.substr(backUp.find_last_of('\\') + 1));
     notes += " (" + HostText("Note.BackUp", {names}) + ")";
   }
-  if (iDocument.fallback) notes += " (" + HostText("Note.Fallback") + ")";
+  if (iDocument.save.fallback) notes += " (" + HostText("Note.Fallback") + ")";
   return notes;
 }
 
 // The report's word for what the save did.
 const char* StatusOf(const DocumentResult& iDocument) {
   if (!iDocument.opened) return "failed";
-  switch (iDocument.outcome) {
-    case SaveOutcome::Written:
-      for (const MessageRecord& m : iDocument.messages)
-        if (m.number == PLMBatchSaveMessage::kReplacing) return "replaced";
+  switch (iDocument.save.status) {
+    case PLMBatchSaveStatus::Written:
       return "written";
-    case SaveOutcome::Failed:
+    case PLMBatchSaveStatus::Replaced:
+      return "replaced";
+    case PLMBatchSaveStatus::Failed:
       return "failed";
-    case SaveOutcome::NotWritten:
-    case SaveOutcome::NotAttempted:
+    case PLMBatchSaveStatus::NotWritten:
+    case PLMBatchSaveStatus::None:
       break;
   }
   return "notWritten";
@@ -99,30 +99,31 @@ const char* StatusOf(const DocumentResult& iDocument) {
 }  // namespace
 
 bool IsProblem(const DocumentResult& iDocument) {
-  return iDocument.conflict || !iDocument.opened || iDocument.outcome == SaveOutcome::Failed;
+  return iDocument.conflict || !iDocument.opened || iDocument.save.status == PLMBatchSaveStatus::Failed;
 }
 
 OutputLine DocumentLine(const DocumentResult& iDocument, bool iDryRun) {
   const std::string shown = LineText(iDocument.display);
-  const std::string target = LineText(ForDisplay(iDocument.target.value_or("")));
+  const std::string target = LineText(ForDisplay(iDocument.save.target.value_or("")));
   if (iDocument.conflict)
     return {VerdictColumn("Verdict.Conflict") + shown + " -> " + target + ": " + HostText("Reason.Conflict") +
                 Notes(iDocument) + "\n",
             true};
-  switch (iDocument.opened ? iDocument.outcome : SaveOutcome::Failed) {
-    case SaveOutcome::Written: {
-      const bool replaced = std::string(StatusOf(iDocument)) == "replaced";
+  switch (iDocument.opened ? iDocument.save.status : PLMBatchSaveStatus::Failed) {
+    case PLMBatchSaveStatus::Written:
+    case PLMBatchSaveStatus::Replaced: {
+      const bool replaced = iDocument.save.status == PLMBatchSaveStatus::Replaced;
       const char* verdict = iDryRun    ? (replaced ? "Verdict.WouldReplace" : "Verdict.WouldWrite")
                             : replaced ? "Verdict.Replaced"
                                        : "Verdict.Written";
       return {VerdictColumn(verdict) + shown + " -> " + target + Notes(iDocument) + "\n", false};
     }
-    case SaveOutcome::NotWritten:
+    case PLMBatchSaveStatus::NotWritten:
       return {VerdictColumn("Verdict.NotWritten") + shown + ": " + Reason(iDocument) + "\n", false};
-    case SaveOutcome::Failed:
+    case PLMBatchSaveStatus::Failed:
       return {VerdictColumn("Verdict.Failed") + shown + ": " + Reason(iDocument) + Notes(iDocument) + "\n",
               true};
-    case SaveOutcome::NotAttempted:
+    case PLMBatchSaveStatus::None:
       break;
   }
   return {VerdictColumn("Verdict.Opened") + shown + "\n", false};
@@ -188,13 +189,14 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
     doc["modified"] = d.modified;
     doc["status"] = StatusOf(d);
     nlohmann::ordered_json backUps = nlohmann::ordered_json::array();
-    for (const std::string& backUp : d.backUps) backUps.push_back(ForDisplay(backUp));
+    const SaveRecord& save = d.save;
+    for (const std::string& backUp : save.backUps) backUps.push_back(ForDisplay(backUp));
     doc["backups"] = backUps;
     doc["mapping"] =
-        d.mappingKnown
-            ? nlohmann::ordered_json{{"line", d.mappingLine == 0 ? nlohmann::ordered_json(nullptr)
-                                                                 : nlohmann::ordered_json(d.mappingLine)},
-                                     {"fallback", d.fallback}}
+        save.placed && save.target
+            ? nlohmann::ordered_json{{"line", save.mappingLine == 0 ? nlohmann::ordered_json(nullptr)
+                                                                    : nlohmann::ordered_json(save.mappingLine)},
+                                     {"fallback", save.fallback}}
             : nlohmann::ordered_json(nullptr);
     doc["conflict"] = d.conflict;
     doc["open"] = {{"hresult", HresultText(d.openResult)}, {"code", d.openCode}, {"report", d.openReport}};
@@ -207,10 +209,13 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
           {"code", d.saveCode},
           {"report", d.saveReport},
           {"messages", messages},
-          {"target", d.target ? nlohmann::ordered_json(*d.target) : nlohmann::ordered_json(nullptr)},
+          {"target", save.target ? nlohmann::ordered_json(*save.target) : nlohmann::ordered_json(nullptr)},
           {"targetNative",
-           d.target ? nlohmann::ordered_json(ForDisplay(*d.target)) : nlohmann::ordered_json(nullptr)}};
-      if (!d.copyFailure.empty()) doc["save"]["copyFailure"] = d.copyFailure;
+           save.target ? nlohmann::ordered_json(ForDisplay(*save.target)) : nlohmann::ordered_json(nullptr)},
+          {"targetReal", save.target ? nlohmann::ordered_json(save.targetReal.empty() ? ForDisplay(*save.target)
+                                                                                      : save.targetReal)
+                                     : nlohmann::ordered_json(nullptr)}};
+      if (!save.reason.empty()) doc["save"]["copyFailure"] = save.reason;
     } else {
       doc["save"] = nullptr;
     }

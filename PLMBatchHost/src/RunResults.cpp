@@ -114,7 +114,7 @@ void DocumentResults::Truncate(std::size_t iCount) {
 DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, const Record* iBefore) {
   // Texts an earlier form of the record holds already are not stored again.
   std::array<TextPool::Ref, 4> before{};
-  if (iBefore) before = {iBefore->id, iBefore->display, iBefore->openReport, iBefore->copyFailure};
+  if (iBefore) before = {iBefore->id, iBefore->display, iBefore->openReport, iBefore->reason};
   Record record;
   record.modified = iDocument.modified;
   record.opened = iDocument.opened;
@@ -137,16 +137,19 @@ DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, c
     _messages.push_back(message);
   }
   record.saveReport = AddOnce(_texts, iDocument.saveReport, texts);
-  record.hasTarget = iDocument.target.has_value();
-  if (record.hasTarget) record.target = AddOnce(_texts, *iDocument.target, parameters);
-  record.copyFailure = AddOnce(_texts, iDocument.copyFailure, before);
-  record.outcome = iDocument.outcome;
+  const SaveRecord& save = iDocument.save;
+  record.status = save.status;
+  record.code = save.code;
+  record.hasTarget = save.target.has_value();
+  if (record.hasTarget) record.target = AddOnce(_texts, *save.target, parameters);
+  record.targetReal = _texts.Add(save.targetReal);
   record.firstBackUp = static_cast<std::uint32_t>(_backUps.size());
-  record.backUpCount = static_cast<std::uint32_t>(iDocument.backUps.size());
-  for (const std::string& backUp : iDocument.backUps) _backUps.push_back(_texts.Add(backUp));
-  record.mappingLine = iDocument.mappingLine;
-  record.mappingKnown = iDocument.mappingKnown;
-  record.fallback = iDocument.fallback;
+  record.backUpCount = static_cast<std::uint32_t>(save.backUps.size());
+  for (const std::string& backUp : save.backUps) _backUps.push_back(_texts.Add(backUp));
+  record.placed = save.placed;
+  record.mappingLine = save.mappingLine;
+  record.fallback = save.fallback;
+  record.reason = AddOnce(_texts, save.reason, before);
   record.conflict = iDocument.conflict;
   return record;
 }
@@ -182,14 +185,17 @@ DocumentResult DocumentResults::WithoutDisplay(std::size_t iIndex) const {
                                  std::string(_texts.View(message.text))});
   }
   document.saveReport = _texts.View(record.saveReport);
-  if (record.hasTarget) document.target = std::string(_texts.View(record.target));
-  document.copyFailure = _texts.View(record.copyFailure);
-  document.outcome = record.outcome;
+  SaveRecord& save = document.save;
+  save.status = record.status;
+  save.code = record.code;
+  if (record.hasTarget) save.target = std::string(_texts.View(record.target));
+  save.targetReal = _texts.View(record.targetReal);
   for (std::uint32_t i = 0; i < record.backUpCount; ++i)
-    document.backUps.emplace_back(_texts.View(_backUps[record.firstBackUp + i]));
-  document.mappingLine = record.mappingLine;
-  document.mappingKnown = record.mappingKnown;
-  document.fallback = record.fallback;
+    save.backUps.emplace_back(_texts.View(_backUps[record.firstBackUp + i]));
+  save.placed = record.placed;
+  save.mappingLine = record.mappingLine;
+  save.fallback = record.fallback;
+  save.reason = _texts.View(record.reason);
   document.conflict = record.conflict;
   return document;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PLMBatchSaveRecord.h"
 #include "VELTypes.h"
 
 namespace plmbatch {
@@ -30,7 +31,39 @@ struct CandidateResult {
   std::string reason;     // the one message of that text that says why (or the host's reason)
 };
 
-enum class SaveOutcome : std::uint8_t { NotAttempted, Written, NotWritten, Failed };
+// What a document's save did: the output provider's record of it (PLMBatchSaveRecord), as the host keeps it.
+struct SaveRecord {
+  PLMBatchSaveStatus status = PLMBatchSaveStatus::None;
+  int code = 0;                       // the message number of a failure (74, 79, 81), else 0
+  std::optional<std::string> target;  // the output path (Windows form), when the save got one
+  // The target's real form (velos::RealPath: links and drive letters followed), by which two documents are
+  // found to write one file; kept only where it is not the target's native form.
+  std::string targetReal;
+  std::vector<std::string> backUps;  // every back-up the save made (Windows paths), in order
+  bool placed = false;               // the mapping lines placed the document (mappingLine, fallback)
+  int mappingLine = 0;               // the chosen Directory_mapping line (1-based), 0 for none
+  bool fallback = false;             // a later line for the document's folder was passed over
+  std::string reason;                // why a copy or back-up failed, as the system said it (79)
+};
+
+// The document's file took the target's name (new or replacing a present file).
+inline bool IsWritten(PLMBatchSaveStatus iStatus) {
+  return iStatus == PLMBatchSaveStatus::Written || iStatus == PLMBatchSaveStatus::Replaced;
+}
+
+// Each field of a save record with its name, for the code that carries records whole.
+template <class Record, class Visitor>
+void ForEachSaveField(Record& ioRecord, Visitor&& iVisit) {
+  iVisit("status", ioRecord.status);
+  iVisit("code", ioRecord.code);
+  iVisit("target", ioRecord.target);
+  iVisit("targetReal", ioRecord.targetReal);
+  iVisit("backups", ioRecord.backUps);
+  iVisit("placed", ioRecord.placed);
+  iVisit("mappingLine", ioRecord.mappingLine);
+  iVisit("fallback", ioRecord.fallback);
+  iVisit("reason", ioRecord.reason);
+}
 
 struct DocumentResult {
   std::string id;       // identifier text
@@ -44,18 +77,28 @@ struct DocumentResult {
   HRESULT saveResult = S_OK;
   int saveCode = 0;
   std::string saveReport;
-  std::vector<MessageRecord> messages;
-  std::optional<std::string> target;
-  std::string copyFailure;  // when the copy or back-up failed (79): what the disk layer said went wrong
-  SaveOutcome outcome = SaveOutcome::NotAttempted;
-  std::vector<std::string> backUps;  // every back-up its save made (Windows paths), in order
-  // The Directory_mapping line (1-based) whose folder the target is in, 0 when none; fallback: a later line
-  // for the document's folder was passed over because its folder could not be used.
-  int mappingLine = 0;
-  bool mappingKnown = false;  // the document has a target to read the mapping from
-  bool fallback = false;
+  std::vector<MessageRecord> messages;  // the catalog messages of its save, as the user reads them
+  SaveRecord save;
   bool conflict = false;  // an earlier document of the batch wrote this target
 };
+
+// Each field of a document's result but its id and display, with its name, for the code that carries results
+// whole (the workers' results, the packed store).
+template <class Document, class Visitor>
+void ForEachResultField(Document& ioDocument, Visitor&& iVisit) {
+  iVisit("modified", ioDocument.modified);
+  iVisit("opened", ioDocument.opened);
+  iVisit("openResult", ioDocument.openResult);
+  iVisit("openCode", ioDocument.openCode);
+  iVisit("openReport", ioDocument.openReport);
+  iVisit("saveAttempted", ioDocument.saveAttempted);
+  iVisit("saveResult", ioDocument.saveResult);
+  iVisit("saveCode", ioDocument.saveCode);
+  iVisit("saveReport", ioDocument.saveReport);
+  iVisit("messages", ioDocument.messages);
+  ForEachSaveField(ioDocument.save, iVisit);
+  iVisit("conflict", ioDocument.conflict);
+}
 
 // Texts appended and never changed, in blocks that are never moved.
 class TextPool {
@@ -136,7 +179,7 @@ class DocumentResults {
   // Keeps the first iCount entries (those of an interrupted run that were done).
   void Truncate(std::size_t iCount);
   bool Opened(std::size_t iIndex) const { return _records[iIndex].opened; }
-  SaveOutcome Outcome(std::size_t iIndex) const { return _records[iIndex].outcome; }
+  PLMBatchSaveStatus Status(std::size_t iIndex) const { return _records[iIndex].status; }
   bool Conflict(std::size_t iIndex) const { return _records[iIndex].conflict; }
   const_iterator begin() const { return {*this, 0}; }
   const_iterator end() const { return {*this, size()}; }
@@ -147,15 +190,15 @@ class DocumentResults {
     TextPool::Ref parameter, text;
   };
   struct Record {
-    TextPool::Ref id, display, openReport, saveReport, target, copyFailure;
+    TextPool::Ref id, display, openReport, saveReport, target, targetReal, reason;
     HRESULT openResult = S_OK, saveResult = S_OK;
-    int openCode = 0, saveCode = 0;
+    int openCode = 0, saveCode = 0, code = 0;
     std::uint32_t firstMessage = 0, messageCount = 0;
     std::uint32_t firstBackUp = 0, backUpCount = 0;
     int mappingLine = 0;
-    SaveOutcome outcome = SaveOutcome::NotAttempted;
+    PLMBatchSaveStatus status = PLMBatchSaveStatus::None;
     bool modified = true, opened = false, saveAttempted = false, hasTarget = false;
-    bool mappingKnown = false, fallback = false, conflict = false;
+    bool placed = false, fallback = false, conflict = false;
     bool displayFromDrives = false;  // display is ForDisplay(id), not kept
   };
   // The record of iDocument but its id and display, which the caller sets.

@@ -9,33 +9,10 @@
 
 #include "HostText.h"
 #include "VELOS.h"
-#include "VELPath.h"
 #include "VELUnicodeString.h"
 
 namespace plmbatch {
 namespace {
-
-// A folder as a key: case folded (two spellings a file system may take for one folder share a group; on
-// one that tells case apart they only share a worker) and without a trailing backslash.
-std::u16string FolderKey(const std::u16string& iFolder) {
-  std::u16string key = velos::FoldCase(iFolder);
-  while (key.size() > 1 && key.back() == u'\\') key.pop_back();
-  return key;
-}
-
-std::u16string Wide(const std::string& iText) {
-  return VELUnicodeString(std::string_view(iText)).Utf16();
-}
-
-struct Split {
-  std::u16string directory, name;
-};
-Split SplitPath(const std::string& iPath) {
-  const VELUnicodeString path(std::string_view{iPath});
-  VELUnicodeString directory, name;
-  VELSplitPath(&path, &directory, &name);
-  return {directory.Utf16(), name.Utf16()};
-}
 
 class Groups {
  public:
@@ -58,7 +35,7 @@ class Groups {
 
 // The causes that joined groups, as the report names them.
 struct Causes {
-  bool counter = false, nested = false, readsWritten = false, fallback = false;
+  bool counter = false, nested = false, readsWritten = false;
 };
 
 std::string WhyFewer(std::size_t iGroups, std::size_t iDocuments, const WorkFacts& iFacts,
@@ -72,15 +49,22 @@ std::string WhyFewer(std::size_t iGroups, std::size_t iDocuments, const WorkFact
   if (iCauses.counter) why += HostText("Jobs.Counter");
   if (iCauses.readsWritten) why += HostText("Jobs.ReadsWritten");
   if (iCauses.nested) why += HostText("Jobs.Nested");
-  if (iCauses.fallback) why += HostText("Jobs.Fallback");
   return why;
 }
 
 }  // namespace
 
-int WorkerOfFolder(const WorkPlan& iPlan, const std::string& iFolder) {
-  const auto found = iPlan.workerOfFolder.find(VELUnicodeString(FolderKey(Wide(iFolder))).ToUtf8());
+int WorkerOfFolder(const WorkPlan& iPlan, const std::string& iRealFolder) {
+  const auto found = iPlan.workerOfFolder.find(iRealFolder);
   return found == iPlan.workerOfFolder.end() ? -1 : found->second;
+}
+
+bool LiesIn(const std::string& iInner, const std::string& iOuter) {
+  if (iInner.compare(0, iOuter.size(), iOuter) != 0) return false;
+  if (iInner.size() == iOuter.size()) return true;
+  const char after = iInner[iOuter.size()];
+  const bool outerEndsAtSeparator = !iOuter.empty() && (iOuter.back() == '/' || iOuter.back() == '\\');
+  return outerEndsAtSeparator || after == '/' || after == '\\';
 }
 
 int DefaultJobs() {
@@ -101,67 +85,45 @@ WorkPlan PlanWork(const WorkFacts& iFacts, int iAsked) {
   Groups groups(count);
   Causes causes;
 
-  // The OUT folders of the lines of each source directory, in the provider's exact comparison of IN.
-  std::unordered_map<std::u16string, std::vector<std::u16string>> outsByIn;
-  for (const MappingFolders& line : iFacts.mapping)
-    if (!line.in.empty()) outsByIn[Wide(line.in)].push_back(FolderKey(Wide(line.out)));
-  const std::u16string fallback = FolderKey(Wide(iFacts.fallbackFolder));
-  const std::u16string defaultFolder = FolderKey(Wide(iFacts.defaultFolder));
-  std::set<std::u16string> expected;
-  for (const std::string& folder : iFacts.expectedFolders) expected.insert(FolderKey(Wide(folder)));
-
   // Each folder written into, with the first document that may write there.
-  std::map<std::u16string, std::size_t> writers;
-  std::vector<Split> parts(count);
+  std::map<std::string, std::size_t> writers;
   for (std::size_t i = 0; i < count; ++i) {
-    parts[i] = SplitPath(iFacts.documents[i]);
-    std::vector<std::u16string> folders;
-    if (iFacts.hostSaves) {
-      folders.push_back(defaultFolder);
-    } else if (const auto found = outsByIn.find(parts[i].directory); found == outsByIn.end()) {
-      folders.push_back(fallback);
-    } else if (!iFacts.keepFileTree) {
-      folders.push_back(found->second.back());  // the last line for the directory
-    } else {
-      // With the tree kept, a line whose target cannot be created gives way to an earlier one, and the
-      // last to the fallback folder: each folder that may be tried is the document's.
-      bool sure = false;
-      for (auto out = found->second.rbegin(); out != found->second.rend() && !sure; ++out) {
-        folders.push_back(*out);
-        sure = expected.count(*out) > 0;
-      }
-      if (!sure) {
-        folders.push_back(fallback);
-        causes.fallback = true;
-      }
-    }
-    for (const std::u16string& folder : folders) {
+    for (const std::string& folder : iFacts.documents[i].writes) {
       const auto [at, added] = writers.emplace(folder, i);
       if (!added) groups.Join(i, at->second);
     }
   }
-
-  // A folder inside another: the one's entries are names in the other.
+  // A folder inside another: the one's entries are names in the other. Each folder's outer folders are
+  // its text up to each separator (and with it, for a root such as "/" or "c:\").
   for (const auto& [folder, writer] : writers) {
-    for (std::size_t cut = folder.rfind(u'\\'); cut != std::u16string::npos && cut > 0;
-         cut = folder.rfind(u'\\', cut - 1)) {
-      const auto above = writers.find(folder.substr(0, cut));
-      if (above != writers.end() && groups.Join(writer, above->second)) causes.nested = true;
+    for (std::size_t cut = folder.find_last_of("/\\"); cut != std::string::npos && cut > 0;
+         cut = folder.find_last_of("/\\", cut - 1)) {
+      for (const std::size_t length : {cut, cut + 1}) {
+        if (length >= folder.size()) continue;
+        const auto above = writers.find(folder.substr(0, length));
+        if (above != writers.end() && groups.Join(writer, above->second)) causes.nested = true;
+      }
+    }
+    if (folder.size() > 1 && folder[0] == '/') {
+      const auto root = writers.find("/");
+      if (root != writers.end() && groups.Join(writer, root->second)) causes.nested = true;
     }
   }
   // A document read from a folder that a document writes into.
   for (std::size_t i = 0; i < count; ++i) {
-    const auto writer = writers.find(FolderKey(parts[i].directory));
+    const auto writer = writers.find(iFacts.documents[i].source);
     if (writer != writers.end() && groups.Join(i, writer->second)) causes.readsWritten = true;
   }
-  // In a flat target a name borne by two listed documents is made unique with the module's counter, which
-  // every such document advances in batch order.
-  if (!iFacts.keepFileTree && !iFacts.hostSaves) {
+  // Names borne by two listed documents are made unique with the module's counter, which every such
+  // document advances in batch order.
+  if (iFacts.uniqueNames) {
     std::unordered_map<std::u16string, int> bearers;
-    for (const std::string& listed : iFacts.listed) ++bearers[velos::FoldCase(SplitPath(listed).name)];
+    for (const std::string& listed : iFacts.listedNames)
+      ++bearers[velos::FoldCase(VELUnicodeString(std::string_view(listed)).Utf16())];
     std::size_t first = count;
     for (std::size_t i = 0; i < count; ++i) {
-      const auto found = bearers.find(velos::FoldCase(parts[i].name));
+      const auto found =
+          bearers.find(velos::FoldCase(VELUnicodeString(std::string_view(iFacts.documents[i].name)).Utf16()));
       if (found == bearers.end() || found->second < 2) continue;
       if (first == count) {
         first = i;
@@ -204,9 +166,8 @@ WorkPlan PlanWork(const WorkFacts& iFacts, int iAsked) {
     plan.workerOf[i] = static_cast<int>(workerOfGroup[groupOf[i]]);
     plan.documentsOf[workerOfGroup[groupOf[i]]].push_back(i);
   }
-  for (const auto& [folder, writer] : writers)
-    plan.workerOfFolder[VELUnicodeString(folder).ToUtf8()] = plan.workerOf[writer];
-  plan.ordered = causes.counter || causes.fallback || iFacts.hostSaves;
+  for (const auto& [folder, writer] : writers) plan.workerOfFolder[folder] = plan.workerOf[writer];
+  plan.ordered = causes.counter || iFacts.hostSaves;
   return plan;
 }
 

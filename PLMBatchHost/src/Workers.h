@@ -8,22 +8,9 @@
 #include <vector>
 
 #include "RunResults.h"
-#include "VELBatchContext.h"
-#include "VELListValVELUnicodeString.h"
 #include "WorkPlan.h"
 
 namespace plmbatch {
-
-// What decides where the output provider writes the documents, once its tags are set: the documents, the
-// batch's list of documents, the provider's mapping lines and KeepFileTree, and the context's folders.
-WorkFacts WorkFactsOf(const DocumentResults& iDocuments, const VELListValVELUnicodeString& iListed,
-                      const std::vector<MappingFolders>& iMapping, bool iKeepFileTree,
-                      const VELBatchContext& iContext, bool iHostSaves);
-
-// Whether the provider's level-by-level creation of iFolder is expected to succeed, as far as the disk
-// tells now: every level is a directory already, or the first one missing is in a directory this process
-// may write into (a dry run plans its creations as the run makes them). False when it is unsure.
-bool ExpectCreated(const std::string& iFolder);
 
 struct WorkerCalls {
   std::function<DocumentResult(std::size_t)> save;                // in a worker: saves document i

@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
     Batches, Jobs,
     ::testing::Values(
         Case{"TreeKeptWithBackUps", Mapped(true, kReplaceWithBackUps), kPresentTargets, false, ""},
-        // The target folders are created by the run, under a folder that does not exist yet: whether they
-        // can be is unsure, and a document whose folder cannot be goes to the fallback folder.
+        // The target folders would be created under a folder that does not exist (the first two levels are
+        // never made): every document goes to the fallback folder, which one worker writes.
         Case{"TreeKeptUnderAMissingFolder",
              [] {
                std::string output = Mapped(true, "");
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                  output.replace(at, 12, "D:\\later\\");
                return output;
              }(),
-             Layout{}, true, "fallback folder"},
+             Layout{}, true, "1 group"},
         // In a flat target the names borne twice are made unique by one counter, in batch order.
         Case{"FlatTargetWithNamesBorneTwice", Mapped(false, kReplaceWithBackUps), kPresentTargets, true,
              "counter"},

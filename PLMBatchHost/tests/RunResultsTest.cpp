@@ -16,11 +16,12 @@ std::string Describe(const DocumentResult& iDoc) {
                      std::to_string(iDoc.openResult) + "," + std::to_string(iDoc.openCode) + "," +
                      iDoc.openReport + "|" + std::to_string(iDoc.saveResult) + "," +
                      std::to_string(iDoc.saveCode) + "," + iDoc.saveReport + "|" +
-                     (iDoc.target ? "target=" + *iDoc.target : "no target") + "|" + iDoc.copyFailure + "|" +
-                     std::to_string(static_cast<int>(iDoc.outcome)) + "|mapping " +
-                     std::to_string(iDoc.mappingKnown) + std::to_string(iDoc.mappingLine) +
-                     std::to_string(iDoc.fallback) + "|conflict " + std::to_string(iDoc.conflict);
-  for (const std::string& backUp : iDoc.backUps) text += "|back-up " + backUp;
+                     (iDoc.save.target ? "target=" + *iDoc.save.target : "no target") + "|" +
+                     iDoc.save.targetReal + "|" + iDoc.save.reason + "|" +
+                     std::to_string(static_cast<int>(iDoc.save.status)) + "," + std::to_string(iDoc.save.code) +
+                     "|mapping " + std::to_string(iDoc.save.placed) + std::to_string(iDoc.save.mappingLine) +
+                     std::to_string(iDoc.save.fallback) + "|conflict " + std::to_string(iDoc.conflict);
+  for (const std::string& backUp : iDoc.save.backUps) text += "|back-up " + backUp;
   for (const MessageRecord& m : iDoc.messages)
     text += "|" + std::to_string(m.number) + ":" + m.parameter + ":" + m.text;
   return text;
@@ -40,8 +41,8 @@ std::vector<DocumentResult> Documents() {
   written.saveAttempted = true;
   written.saveReport = "written to Z:\\out\\a.model\n";
   written.messages = {{-104, "Z:\\out\\a.model", "written to Z:\\out\\a.model\n"}};
-  written.target = "Z:\\out\\a.model";
-  written.outcome = SaveOutcome::Written;
+  written.save.target = "Z:\\out\\a.model";
+  written.save.status = PLMBatchSaveStatus::Written;
   docs.push_back(written);
 
   DocumentResult failed = Opened("Z:\\in\\b.model");
@@ -52,13 +53,15 @@ std::vector<DocumentResult> Documents() {
   failed.saveCode = 79;
   failed.saveReport = "a report of its own";
   failed.messages = {{-81, "Z:\\out\\b.model", "replaced"}, {79, "Z:\\out\\b.model", "copy failed"}};
-  failed.target = "Z:\\elsewhere\\b.model";  // not a message's parameter
-  failed.copyFailure = "the disk is full";
-  failed.outcome = SaveOutcome::Failed;
-  failed.backUps = {"Z:\\out\\b.model.DLC.2026.01.02_03.04.05", "Z:\\out\\c.model.DLC.2026.01.02_03.04.05.1"};
-  failed.mappingKnown = true;
-  failed.mappingLine = 3;
-  failed.fallback = true;
+  failed.save.target = "Z:\\elsewhere\\b.model";  // not a message's parameter
+  failed.save.targetReal = "/real/elsewhere/b.model";
+  failed.save.reason = "the disk is full";
+  failed.save.status = PLMBatchSaveStatus::Failed;
+  failed.save.code = 79;
+  failed.save.backUps = {"Z:\\out\\b.model.DLC.2026.01.02_03.04.05", "Z:\\out\\c.model.DLC.2026.01.02_03.04.05.1"};
+  failed.save.placed = true;
+  failed.save.mappingLine = 3;
+  failed.save.fallback = true;
   failed.conflict = true;
   docs.push_back(failed);
 
@@ -72,8 +75,8 @@ std::vector<DocumentResult> Documents() {
 
   DocumentResult emptyTarget = Opened("Z:\\in\\d.model");
   emptyTarget.saveAttempted = true;
-  emptyTarget.target = "";
-  emptyTarget.outcome = SaveOutcome::NotWritten;
+  emptyTarget.save.target = "";
+  emptyTarget.save.status = PLMBatchSaveStatus::NotWritten;
   docs.push_back(emptyTarget);
 
   docs.push_back(DocumentResult{});  // no identifier at all
@@ -103,8 +106,7 @@ TEST(RunResults, AnUpdatedDocumentTakesItsNewResultsAndKeepsItsName) {
     open.saveAttempted = false;
     open.saveReport.clear();
     open.messages.clear();
-    open.target.reset();
-    open.copyFailure.clear();
+    open.save = SaveRecord();
     if (open.display == ForDisplay(open.id)) {
       open.display = "not read";
       packed.PushWithDrivesDisplay(open);
@@ -122,7 +124,7 @@ TEST(RunResults, AnUpdatedDocumentTakesItsNewResultsAndKeepsItsName) {
     EXPECT_EQ(Describe(packed[i]), Describe(cases[i])) << i;
     EXPECT_EQ(packed.Display(i), cases[i].display) << i;
     EXPECT_EQ(packed.Opened(i), cases[i].opened) << i;
-    EXPECT_EQ(packed.Outcome(i), cases[i].outcome) << i;
+    EXPECT_EQ(packed.Status(i), cases[i].save.status) << i;
   }
   DocumentResult renamed = cases[0];
   renamed.id = "Z:\\in\\renamed.model";

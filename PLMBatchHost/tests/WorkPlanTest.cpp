@@ -1,30 +1,23 @@
 // The partition of a run's documents among workers: which documents must share one, and how the groups are
-// spread.
+// spread. The folders are given in real form, as the placement of each document gives them.
 #include <gtest/gtest.h>
 
 #include "WorkPlan.h"
 
 namespace {
 
+using plmbatch::DocumentFolders;
 using plmbatch::PlanWork;
 using plmbatch::WorkFacts;
 
-plmbatch::MappingFolders Line(const std::string& iIn, const std::string& iOut) {
-  return {iIn, iOut};
+// A document read from iSource, written into iWrites (the folder it goes to last), named iName.
+DocumentFolders Doc(const std::string& iSource, std::vector<std::string> iWrites, const std::string& iName = "") {
+  return {iSource, std::move(iWrites), iName};
 }
 
-// Documents listed as they are, with the lines given; with the tree kept, every OUT expected to be created.
-WorkFacts Facts(std::vector<std::string> iDocuments, std::vector<plmbatch::MappingFolders> iLines,
-                bool iKeepTree = true) {
+WorkFacts Facts(std::vector<DocumentFolders> iDocuments) {
   WorkFacts facts;
-  facts.documents = iDocuments;
-  facts.listed = iDocuments;
-  facts.mapping = std::move(iLines);
-  facts.keepFileTree = iKeepTree;
-  facts.fallbackFolder = "D:\\inbox";
-  facts.defaultFolder = "D:\\default";
-  if (iKeepTree)
-    for (const plmbatch::MappingFolders& line : facts.mapping) facts.expectedFolders.push_back(line.out);
+  facts.documents = std::move(iDocuments);
   return facts;
 }
 
@@ -51,84 +44,78 @@ INSTANTIATE_TEST_SUITE_P(
     Batches, Sharing,
     ::testing::Values(
         SharingCase{"FoldersApart",
-                    Facts({"C:\\a\\1.m", "C:\\b\\1.m", "C:\\c\\1.m", "C:\\d\\1.m"},
-                          {Line("C:\\a", "D:\\a"), Line("C:\\b", "D:\\b"), Line("C:\\c", "D:\\c"),
-                           Line("C:\\d", "D:\\d")}),
+                    Facts({Doc("/v/a", {"/o/a"}), Doc("/v/b", {"/o/b"}), Doc("/v/c", {"/o/c"}),
+                           Doc("/v/d", {"/o/d"})}),
                     {0, 1, 2, 3}, ""},
-        SharingCase{"OneOutForTwoInsSpelledApart",
-                    Facts({"C:\\a\\1.m", "C:\\b\\2.m", "C:\\c\\3.m"},
-                          {Line("C:\\a", "D:\\x"), Line("C:\\b", "d:\\X\\"), Line("C:\\c", "D:\\c")}),
+        SharingCase{"OneFolder", Facts({Doc("/v/a", {"/o/x"}), Doc("/v/b", {"/o/x"}), Doc("/v/c", {"/o/c"})}),
                     {0, 0, 1}, "2 groups"},
         SharingCase{"AFolderInAnother",
-                    Facts({"C:\\a\\1.m", "C:\\b\\2.m", "C:\\c\\3.m"},
-                          {Line("C:\\a", "D:\\x"), Line("C:\\b", "D:\\x\\y\\z"), Line("C:\\c", "D:\\c")}),
-                    {0, 0, 1}, "lies in another"},
+                    Facts({Doc("/v/a", {"/o/x"}), Doc("/v/b", {"/o/x/y/z"}), Doc("/v/c", {"/o/xy"})}), {0, 0, 1},
+                    "lies in another"},
+        SharingCase{"AFolderInTheRoot", Facts({Doc("/v/a", {"/"}), Doc("/v/b", {"/o"})}), {0, 0}, "lies in another"},
+        SharingCase{"AFolderInADriveRoot", Facts({Doc("c:\\v\\a", {"c:\\"}), Doc("c:\\v\\b", {"c:\\o"})}), {0, 0},
+                    "lies in another"},
         SharingCase{"ReadFromAFolderWrittenInto",
-                    Facts({"C:\\a\\1.m", "D:\\b\\2.m", "C:\\c\\3.m"},
-                          {Line("C:\\a", "D:\\b"), Line("D:\\b", "D:\\e"), Line("C:\\c", "D:\\c")}),
-                    {0, 0, 1}, "read from a folder"},
-        SharingCase{"TheLastLineOfAFolderWhenNothingIsCreated",
-                    Facts({"C:\\a\\1.m", "C:\\b\\2.m"},
-                          {Line("C:\\a", "D:\\b"), Line("C:\\a", "D:\\a"), Line("C:\\b", "D:\\b")}, false),
-                    {0, 1}, ""},
-        // D:\a may not be created: the earlier line of C:\a is tried then.
-        SharingCase{"EveryLineThatMayBeTriedWhenFoldersAreCreated",
+                    Facts({Doc("/v/a", {"/o/b"}), Doc("/o/b", {"/o/e"}), Doc("/v/c", {"/o/c"})}), {0, 0, 1},
+                    "read from a folder"},
+        SharingCase{"EveryFolderTriedCounts",
+                    Facts({Doc("/v/a", {"/o/a", "/o/b"}), Doc("/v/b", {"/o/a"}), Doc("/v/c", {"/o/c"})}), {0, 0, 1},
+                    "2 groups"},
+        SharingCase{"NamesBorneTwiceMadeUnique",
                     [] {
-                      WorkFacts facts = Facts({"C:\\a\\1.m", "C:\\b\\2.m"}, {Line("C:\\a", "D:\\b"),
-                                                                           Line("C:\\a", "D:\\a"),
-                                                                           Line("C:\\b", "D:\\b")});
-                      facts.expectedFolders = {"D:\\b"};
+                      WorkFacts facts = Facts({Doc("/v/a", {"/o/a"}, "1.m"), Doc("/v/b", {"/o/b"}, "1.M"),
+                                               Doc("/v/c", {"/o/c"}, "3.m"), Doc("/v/d", {"/o/d"}, "4.m")});
+                      facts.listedNames = {"1.m", "1.M", "3.m", "4.m"};
+                      facts.uniqueNames = true;
                       return facts;
                     }(),
-                    {0, 0}, "1 group"},
-        SharingCase{"NamesBorneTwiceInAFlatTarget",
-                    Facts({"C:\\a\\1.m", "C:\\b\\1.M", "C:\\c\\3.m", "C:\\d\\4.m"},
-                          {Line("C:\\a", "D:\\a"), Line("C:\\b", "D:\\b"), Line("C:\\c", "D:\\c"),
-                           Line("C:\\d", "D:\\d")},
-                          false),
                     {0, 0, 1, 2}, "one counter"},
-        SharingCase{"NoLineGoesToTheFallbackFolder",
-                    Facts({"C:\\a\\1.m", "C:\\e\\2.m", "C:\\f\\3.m"}, {Line("C:\\a", "D:\\a")}), {1, 0, 0},
-                    "2 groups"},
+        SharingCase{"NamesBorneTwiceKeptInTheirTree",
+                    [] {
+                      WorkFacts facts = Facts({Doc("/v/a", {"/o/a"}, "1.m"), Doc("/v/b", {"/o/b"}, "1.m")});
+                      facts.listedNames = {"1.m", "1.m"};
+                      return facts;
+                    }(),
+                    {0, 1}, ""},
         SharingCase{"HostSavesIntoOneFolder",
                     [] {
-                      WorkFacts facts = Facts({"C:\\a\\1.m", "C:\\b\\2.m"},
-                                              {Line("C:\\a", "D:\\a"), Line("C:\\b", "D:\\b")});
+                      WorkFacts facts = Facts({Doc("/v/a", {"/o/d"}), Doc("/v/b", {"/o/d"})});
                       facts.hostSaves = true;
                       return facts;
                     }(),
                     {0, 0}, "host saves"}),
     [](const ::testing::TestParamInfo<SharingCase>& iInfo) { return std::string(iInfo.param.what); });
 
-TEST(WorkPlan, AFolderThatMayNotBeCreatedSharesTheFallbackFolder) {
-  WorkFacts facts =
-      Facts({"C:\\a\\1.m", "C:\\b\\2.m", "C:\\e\\3.m"}, {Line("C:\\a", "D:\\a"), Line("C:\\b", "D:\\b")});
-  facts.expectedFolders = {"D:\\a"};  // D:\b is unsure
-  const plmbatch::WorkPlan plan = PlanWork(facts, 4);
-  EXPECT_EQ(plan.workerOf, (std::vector<int>{1, 0, 0}));
-  EXPECT_NE(plan.jobs.why.find("fallback folder"), std::string::npos) << plan.jobs.why;
+TEST(WorkPlan, TheOrderAcrossGroupsMattersOnlyForTheCounterAndHostSaves) {
+  WorkFacts facts = Facts({Doc("/v/a", {"/o/a"}, "1.m"), Doc("/v/b", {"/o/b"}, "2.m")});
+  EXPECT_FALSE(PlanWork(facts, 4).ordered);
+  facts.hostSaves = true;
+  EXPECT_TRUE(PlanWork(facts, 4).ordered);
+  facts.hostSaves = false;
+  facts.uniqueNames = true;
+  facts.listedNames = {"1.m", "1.m"};
+  facts.documents[1].name = "1.m";
+  EXPECT_TRUE(PlanWork(facts, 4).ordered);
 }
 
 TEST(WorkPlan, GroupsGoLargestFirstToTheLeastLoadedWorker) {
   // Groups of 1, 3, 2 and 2 documents (folders a, b, c, d) on 2 workers: b (3) to 0, c (2) to 1, d (2) to
   // the lighter 1, a (1) to the lighter 0: 4 and 4.
   const WorkFacts facts =
-      Facts({"C:\\a\\1.m", "C:\\b\\1.m", "C:\\b\\2.m", "C:\\b\\3.m", "C:\\c\\1.m", "C:\\c\\2.m", "C:\\d\\1.m",
-             "C:\\d\\2.m"},
-            {Line("C:\\a", "D:\\a"), Line("C:\\b", "D:\\b"), Line("C:\\c", "D:\\c"), Line("C:\\d", "D:\\d")});
+      Facts({Doc("/v/a", {"/o/a"}), Doc("/v/b", {"/o/b"}), Doc("/v/b", {"/o/b"}), Doc("/v/b", {"/o/b"}),
+             Doc("/v/c", {"/o/c"}), Doc("/v/c", {"/o/c"}), Doc("/v/d", {"/o/d"}), Doc("/v/d", {"/o/d"})});
   const plmbatch::WorkPlan plan = PlanWork(facts, 2);
   EXPECT_EQ(plan.workerOf, (std::vector<int>{0, 0, 0, 0, 1, 1, 1, 1}));
   EXPECT_EQ(plan.documentsOf, (std::vector<std::vector<std::size_t>>{{0, 1, 2, 3}, {4, 5, 6, 7}}));
   EXPECT_EQ(plan.jobs.used, 2);
   EXPECT_EQ(plan.jobs.why, "");
+  EXPECT_EQ(plmbatch::WorkerOfFolder(plan, "/o/c"), 1);
+  EXPECT_EQ(plmbatch::WorkerOfFolder(plan, "/o/e"), -1);
 }
 
 TEST(WorkPlan, NeverMoreWorkersThanDocumentsNorFewerThanOne) {
-  EXPECT_EQ(PlanWork(Facts({}, {}), 8).jobs.used, 1);
-  const plmbatch::WorkPlan two = PlanWork(Facts({"C:\\a\\1.m", "C:\\b\\1.m"}, {}, true), 8);
-  EXPECT_EQ(two.jobs.used, 1);  // both go to the fallback folder
-  const plmbatch::WorkPlan apart =
-      PlanWork(Facts({"C:\\a\\1.m", "C:\\b\\2.m"}, {Line("C:\\a", "D:\\a"), Line("C:\\b", "D:\\b")}), 8);
+  EXPECT_EQ(PlanWork(Facts({}), 8).jobs.used, 1);
+  const plmbatch::WorkPlan apart = PlanWork(Facts({Doc("/v/a", {"/o/a"}), Doc("/v/b", {"/o/b"})}), 8);
   EXPECT_EQ(apart.jobs.used, 2);
   EXPECT_EQ(apart.jobs.why, "the batch has 2 documents");
 }

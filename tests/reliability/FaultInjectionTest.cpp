@@ -174,13 +174,13 @@ TEST_P(FaultInjection, EveryCallOfTheKindFailsInTurnAndNothingIsLost) {
       for (const plmbatch::DocumentResult& doc : result.documents) {
         for (const TreeFile& file : tree.Files()) {
           if (doc.id != tree.SourceId(file)) continue;
-          if (doc.outcome == plmbatch::SaveOutcome::Written) {
+          if (plmbatch::IsWritten(doc.save.status)) {
             EXPECT_EQ(ReadContent(tree.TargetPath(file)), file.newContent) << where << doc.id << " written";
           }
         }
         const std::string failure = FailureText(doc);
-        if (doc.opened && doc.outcome == plmbatch::SaveOutcome::Failed) {
-          EXPECT_FALSE(doc.copyFailure.empty())
+        if (doc.opened && doc.save.status == PLMBatchSaveStatus::Failed) {
+          EXPECT_FALSE(doc.save.reason.empty())
               << where << doc.id << " failed without saying why: " << failure;
         }
       }
@@ -196,8 +196,8 @@ INSTANTIATE_TEST_SUITE_P(EachKindOfCall, FaultInjection, ::testing::ValuesIn(kSw
                          [](const ::testing::TestParamInfo<Sweep>& iInfo) { return iInfo.param.name; });
 
 // The host's own save over a present file, replacing and back-ups on: the provider backs the file up by a
-// copy, then the host replaces it. Each open, then each link, of the run fails in turn: the file is never
-// replaced without its back-up.
+// copy, then the host replaces it. Every open, then every link, of the run from the Nth on fails: the file is
+// never replaced without its back-up.
 class HostSaveFaults : public VELTempDirTest {
  protected:
   void TearDown() override {
@@ -226,7 +226,7 @@ TEST_F(HostSaveFaults, AFileIsNeverReplacedWithoutItsBackUp) {
                    "  </Output>\n"
                    "</Batch>\n");
       const InProcessRun run =
-          RunInProcess(Native(root + "/batch.xml"), {}, [&] { FailNth(op, nth, error); });
+          RunInProcess(Native(root + "/batch.xml"), {}, [&] { FailNth(op, nth, error, /*sticky=*/true); });
       const bool exhausted = CallCount(op) < nth;
       ClearFaults();
       ASSERT_TRUE(run.prepared) << run.error;
@@ -244,12 +244,13 @@ TEST_F(HostSaveFaults, AFileIsNeverReplacedWithoutItsBackUp) {
         EXPECT_EQ(backUps, std::vector<std::string>{"old release"})
             << where << "replaced without its back-up";
       }
-      // A run in which the back-up itself failed: the host wrote nothing and the document failed.
+      // A run in which every way to keep the replaced file failed: the host wrote nothing and the document
+      // failed. (A back-up copy that fails alone leaves the write to keep the file as it replaces it.)
       const bool failed =
-          !run.result.documents.empty() && run.result.documents[0].outcome == plmbatch::SaveOutcome::Failed;
+          !run.result.documents.empty() && run.result.documents[0].save.status == PLMBatchSaveStatus::Failed;
       if (failed && target == "old release" && backUps.empty()) ++backUpFailed;
       if (failed) {
-        EXPECT_FALSE(run.result.documents[0].copyFailure.empty()) << where << "failed without saying why";
+        EXPECT_FALSE(run.result.documents[0].save.reason.empty()) << where << "failed without saying why";
       }
       fs::remove_all(Native(root));
       if (exhausted) break;

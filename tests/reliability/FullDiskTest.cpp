@@ -68,9 +68,9 @@ TEST_P(FullDisk, ACopyThatDoesNotFitFailsAndLeavesTheTargetAsItWas) {
     EXPECT_EQ(ReadContent(tree.TargetPath(file)), fits ? file.newContent : file.oldContent) << file.name;
     for (const plmbatch::DocumentResult& doc : result.documents) {
       if (doc.id != tree.SourceId(file)) continue;
-      EXPECT_EQ(doc.outcome, fits ? plmbatch::SaveOutcome::Written : plmbatch::SaveOutcome::Failed) << doc.id;
+      EXPECT_EQ(doc.save.status, fits ? PLMBatchSaveStatus::Written : PLMBatchSaveStatus::Failed) << doc.id;
       if (!fits) {
-        EXPECT_NE(doc.copyFailure.find(std::strerror(ENOSPC)), std::string::npos)
+        EXPECT_NE(doc.save.reason.find(std::strerror(ENOSPC)), std::string::npos)
             << doc.id << ": the report says the disk is full: " << FailureText(doc);
       }
     }

@@ -27,10 +27,10 @@ InProcessRun RunInProcess(const plmbatch::BatchFile& iBatch, const plmbatch::Hos
 std::string FailureText(const plmbatch::DocumentResult& iDocument) {
   if (!iDocument.opened)
     return iDocument.openReport.empty() ? "(not opened, no report)" : iDocument.openReport;
-  if (iDocument.outcome != plmbatch::SaveOutcome::Failed) return "";
+  if (iDocument.save.status != PLMBatchSaveStatus::Failed) return "";
   std::string text = iDocument.saveReport;
   for (const plmbatch::MessageRecord& m : iDocument.messages) text += " " + m.text;
-  if (!iDocument.copyFailure.empty()) text += " (" + iDocument.copyFailure + ")";
+  if (!iDocument.save.reason.empty()) text += " (" + iDocument.save.reason + ")";
   return text;
 }
 

@@ -104,8 +104,8 @@ TEST_F(UnsafeTarget, ANameThatIsNotOneComponentFailsItsDocumentWithTheReason) {
     EXPECT_EQ(run.result.exitCode, 1) << c.label;
     EXPECT_EQ(run.result.summary.failed, 2) << c.label;
     for (const plmbatch::DocumentResult& doc : run.result.documents) {
-      EXPECT_EQ(doc.outcome, plmbatch::SaveOutcome::Failed) << c.label << " " << doc.id;
-      EXPECT_NE(doc.copyFailure.find("is not one file name"), std::string::npos)
+      EXPECT_EQ(doc.save.status, PLMBatchSaveStatus::Failed) << c.label << " " << doc.id;
+      EXPECT_NE(doc.save.reason.find("is not one file name"), std::string::npos)
           << c.label << " " << doc.id << ": " << FailureText(doc);
     }
     EXPECT_EQ(Written(), std::vector<std::string>{}) << c.label;
@@ -124,7 +124,7 @@ TEST_F(UnsafeTarget, ANameWithTheReservedPrefixIsRefused) {
   EXPECT_EQ(run.result.summary.failed, 1);
   for (const plmbatch::DocumentResult& doc : run.result.documents) {
     if (doc.id.find(reserved) == std::string::npos) continue;
-    EXPECT_NE(doc.copyFailure.find("reserved"), std::string::npos) << FailureText(doc);
+    EXPECT_NE(doc.save.reason.find("reserved"), std::string::npos) << FailureText(doc);
   }
   EXPECT_FALSE(Exists("out/released/parts/" + reserved));
   EXPECT_EQ(ReadFile("vault/src/parts/" + reserved), "a user's file");

@@ -59,9 +59,15 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
   VELUnicodeString documentPath;
   if (docId != nullptr) docId->GetIdentifierText(documentPath);
   const VELUnicodeString firstPath = documentPath;
+  // What the save decides is recorded as it decides, for the host.
+  PLMBatchSaveRecord& record = _batchCtxt->CurrentSave();
+  record.status = PLMBatchSaveStatus::Failed;
+  const PLMBatchNonModifiedRules rules{_fileSaveNonModifiedDoc == "Yes", _keepAtSameLocation == "Yes",
+                                       _fileRenameNonModifiedDoc == "Yes"};
 
   // A non-modified document is not written unless the configuration asks for it; it stays locked.
-  if (iModified == 0 && _fileSaveNonModifiedDoc != "Yes") {
+  if (PLMBatchStopsNonModified(iModified != 0, rules)) {
+    record.status = PLMBatchSaveStatus::NotWritten;
     Report(ioReport, PLMBatchSaveMessage::kNotWritten, firstPath);
     if (BatchTrace.IsActive()) BatchTraceLeave("File:SaveDocument-Non modified document");
     return S_OK;
@@ -112,8 +118,8 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
   }
 
   // A non-modified document is not written back into its own directory unless it is renamed.
-  if (!(_keepAtSameLocation == "Yes" && _fileSaveNonModifiedDoc == "Yes") && targetDir == sourceDir &&
-      _fileRenameNonModifiedDoc != "Yes" && iModified == 0) {
+  if (PLMBatchStopsNonModifiedAt(iModified != 0, rules, targetDir, sourceDir)) {
+    record.status = PLMBatchSaveStatus::NotWritten;
     Report(ioReport, PLMBatchSaveMessage::kNotWritten, firstPath);
     if (BatchTrace.IsActive()) BatchTraceLeave("File:SaveDocument-Document not saved due to configuration");
     return S_OK;
@@ -121,7 +127,7 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
 
   // The new name; a non-modified document keeps its name unless its renaming is asked for.
   VELUnicodeString newName = GetNewName(workingName);
-  if (iModified == 0 && _fileRenameNonModifiedDoc != "Yes") newName = sourceName;
+  if (PLMBatchKeepsItsName(iModified != 0, rules)) newName = sourceName;
 
   // With "ifExist" the new name is used only when a writable file of the current name is there.
   int state = 0;
@@ -158,16 +164,11 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
 
   // The file bearing the current name is backed up before anything may replace it: by a copy where it stays,
   // or, where the write replaces it, by the copy of the document itself, which moves it to its back-up name
-  // as it takes the name (the trace tells the name it will take).
-  if (facts.backUps && facts.currentState != 0) {
-    const VELUnicodeString backUpBase = PLMBatchBackUpBaseName(sourceName);
+  // as it takes the name (traced once the copy gave it).
+  if (plan.backUpCurrentByCopy) {
+    // Its failure leaves the file as it is and does not stop the write, which does not replace it.
     VELUnicodeString backUpName;
-    if (plan.backUpCurrentByCopy) {
-      // Its failure leaves the file as it is and does not stop the write, which does not replace it.
-      PLMBatchInfraServices::CopyOneFileToBackUp(targetDir, sourceName, backUpBase, backUpName);
-    } else if (BatchTrace.IsActive()) {
-      backUpName = PLMBatchInfraServices::FreeBackUpName(targetDir, backUpBase);
-    }
+    PLMBatchBackUpByCopy(targetDir, sourceName, backUpName, record);
     if (BatchTrace.IsActive()) {
       BatchTraceLog("File:SaveDocument-Save BackUp data in <%s>", backUpName.ConvertToChar());
     }
@@ -184,7 +185,7 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
   VELUnicodeString keptAs;
   const PLMBatchSaveCopy copy{sourceDir, sourceName, targetDir, newName, output};
   result = PLMBatchCopyAsPlanned(
-      facts, plan, copy, [&] { Report(ioReport, PLMBatchSaveMessage::kReplacing, output); }, keptAs);
+      facts, plan, copy, [&] { Report(ioReport, PLMBatchSaveMessage::kReplacing, output); }, keptAs, record);
   if (plan.refusal != 0) {
     if (BatchTrace.IsActive()) {
       BatchTraceWarning(plan.refusal == PLMBatchSaveMessage::kPresent
@@ -203,7 +204,7 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
       oRC = PLMBatchSaveMessage::kCopyFailed;
       Report(ioReport, PLMBatchSaveMessage::kCopyFailed, output);
     } else {
-      if (BatchTrace.IsActive() && keptAs.IsEmpty() == 0 && !facts.outputIsCurrent) {
+      if (BatchTrace.IsActive() && keptAs.IsEmpty() == 0) {
         BatchTraceLog("File:SaveDocument-Save BackUp data in <%s>", keptAs.ConvertToChar());
       }
       if (BatchTrace.IsActive()) BatchTraceLog("File:SaveDocument-Write OK <%s>", output.ConvertToChar());

@@ -14,19 +14,20 @@
 namespace {
 
 // A back-up by a copy of iName in iDirectory before the host writes: oBackUp 1 when it is made, oRC 6 when
-// it cannot be.
-void BackUpForHostSave(const VELUnicodeString& iDirectory, const VELUnicodeString& iName, short& oBackUp,
-                       short& oRC) {
+// it cannot be. True when it is made.
+bool BackUpForHostSave(const VELUnicodeString& iDirectory, const VELUnicodeString& iName, short& oBackUp,
+                       short& oRC, PLMBatchSaveRecord& ioRecord) {
   VELUnicodeString backUpName;
-  if (SUCCEEDED(PLMBatchInfraServices::CopyOneFileToBackUp(iDirectory, iName, PLMBatchBackUpBaseName(iName),
-                                                           backUpName))) {
+  const bool made = SUCCEEDED(PLMBatchBackUpByCopy(iDirectory, iName, backUpName, ioRecord));
+  if (made) {
     oBackUp = 1;
   } else {
-    oRC = 6;
+    oRC = PLMBatchSaveOptionStatus::kBackUpFailed;
   }
   if (BatchTrace.IsActive()) {
     BatchTraceLog("File:ApplyInternalOption-Save BackUp data in <%s>", backUpName.ConvertToChar());
   }
+  return made;
 }
 
 }  // namespace
@@ -38,19 +39,23 @@ HRESULT PLMBatchProviderFileAdapter::ApplyInternalOption(VELUnicodeString& ioDoc
     if (BatchTrace.IsActive()) {
       BatchTraceLog("File:ApplyInternalOption - SaveOption <%s> not implemented", ioDocPath.ConvertToChar());
     }
-    oRC = 0;
+    oRC = PLMBatchSaveOptionStatus::kApplied;
     return S_OK;
   }
   if (!_activateSaveOptions) {
-    oRC = 3;
+    oRC = PLMBatchSaveOptionStatus::kInactive;
     if (BatchTrace.IsActive()) BatchTraceWarning("File:ApplyInternalOption - SaveOption inactive");
     return E_FAIL;
   }
 
   if (BatchTrace.IsActive())
     BatchTraceEnter("File:ApplyInternalOption on Doc <%s>", ioDocPath.ConvertToChar());
-  oRC = 0;
+  oRC = PLMBatchSaveOptionStatus::kApplied;
   HRESULT result = E_FAIL;
+  // What is decided is recorded for the host that asked (through its batch context), which tells whether
+  // the document was modified; a caller without one gets the options of a modified document.
+  PLMBatchSaveRecord unrecorded;
+  PLMBatchSaveRecord& record = _batchCtxt != nullptr ? _batchCtxt->CurrentSave() : unrecorded;
 
   const VELUnicodeString givenPath = ioDocPath;
   VELUnicodeString givenDir, name;
@@ -68,7 +73,7 @@ HRESULT PLMBatchProviderFileAdapter::ApplyInternalOption(VELUnicodeString& ioDoc
   const VELUnicodeString targetDir = givenDir.IsEmpty() != 0 ? _defaultTargetDir : givenDir;
 
   if (PLMBatchInfraServices::CheckIfDirectory(targetDir) == 2) {
-    oRC = 4;
+    oRC = PLMBatchSaveOptionStatus::kTargetNotWritable;
     if (BatchTrace.IsActive()) {
       BatchTraceError("File:ApplyInternalOption-Target Dir <%s> has no write access",
                       targetDir.ConvertToChar());
@@ -77,6 +82,10 @@ HRESULT PLMBatchProviderFileAdapter::ApplyInternalOption(VELUnicodeString& ioDoc
   }
 
   if (_renameScope != "No") ioDocPath = GetNewName(name);
+  // As in the provider's own save, a non-modified document keeps its name unless its renaming is asked for.
+  if (PLMBatchKeepsItsName(record.modified, {_fileSaveNonModifiedDoc == "Yes", _keepAtSameLocation == "Yes",
+                                             _fileRenameNonModifiedDoc == "Yes"}))
+    ioDocPath = name;
 
   // With "ifExist" the new name is used only when a writable file of the given name is there.
   int state = 0;
@@ -95,12 +104,14 @@ HRESULT PLMBatchProviderFileAdapter::ApplyInternalOption(VELUnicodeString& ioDoc
       facts.currentState = state;
       // The file backed up is the one of the given name, whatever the new name is; it is a copy, since the
       // file stays until the host writes.
-      if (state != 0) BackUpForHostSave(targetDir, name, oBackUp, oRC);
+      const bool currentBackedUp = state != 0 && BackUpForHostSave(targetDir, name, oBackUp, oRC, record);
+      record.targetBackedUp = currentBackedUp && ioDocPath == name;
       // The file of the new name that the host's write will replace is kept as well.
       facts.outputIsCurrent = ioDocPath == name;
       if (!facts.outputIsCurrent) {
         facts.outputResult = plmbatchfile::CheckFileIn(targetDir, ioDocPath, facts.outputState);
-        if (PLMBatchPlanSave(facts).keepReplaced) BackUpForHostSave(targetDir, ioDocPath, oBackUp, oRC);
+        if (PLMBatchPlanSave(facts).keepReplaced)
+          record.targetBackedUp = BackUpForHostSave(targetDir, ioDocPath, oBackUp, oRC, record);
       }
     }
   }
@@ -108,7 +119,8 @@ HRESULT PLMBatchProviderFileAdapter::ApplyInternalOption(VELUnicodeString& ioDoc
   if (const std::unique_ptr<VELUnicodeString> target = plmbatchfile::JoinPath(targetDir, ioDocPath)) {
     ioDocPath = *target;
   }
-  if (FAILED(result) && oRC == 0) oRC = 5;
+  record.target = ioDocPath;
+  if (FAILED(result) && oRC == PLMBatchSaveOptionStatus::kApplied) oRC = PLMBatchSaveOptionStatus::kCheckFailed;
 
   if (BatchTrace.IsActive()) {
     BatchTraceLeave("File:ApplyInternalOption RC=%d on <%s>", static_cast<int>(oRC),

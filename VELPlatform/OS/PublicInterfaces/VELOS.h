@@ -74,6 +74,7 @@ struct EntryInfo {
   bool callerReadable = false;       // the calling process may read it
   std::uint64_t size = 0;
   std::uint64_t device = 0, inode = 0;  // identity of the file, for "same file" tests
+  bool link = false;                    // (GetEntryInfoNoFollow) a symbolic link is at the path itself
 };
 
 // The access checks that GetEntryInfo makes besides its stat. Each costs a system call, so a caller that
@@ -85,6 +86,23 @@ enum class AccessChecks { None, Read, Write, ReadWrite };
 // success with kind None; a path that cannot be translated or an I/O error is a failure.
 VEL_OS_EXPORT Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info,
                                   AccessChecks checks = AccessChecks::ReadWrite);
+
+// What is at the path itself: one lstat-family call and no access check. A symbolic link there is not
+// followed: it is kind Other with `link` true, dangling or not (links on the way to it are followed); a
+// junction counts as one on Windows. In a dry run, an entry the run planned answers as planned.
+VEL_OS_EXPORT Status GetEntryInfoNoFollow(std::string_view windowsPath, EntryInfo& info);
+
+// True when the caller may create entries in the folder `windowsDir` (one access check): what the system
+// grants this process, not what the mode bits say (root may create in a folder without its write bit).
+VEL_OS_EXPORT bool MayCreateIn(std::string_view windowsDir);
+
+// The real form of a path, for telling whether two paths name one entry, or one lies in the other: the
+// native path with the drive map applied and, in the part of the path that exists, every symbolic link
+// (and on Windows every junction and drive alias) followed; the levels that do not exist yet follow as
+// written. On Windows, whose names ignore letter case, the whole text is case folded. With `followLast`
+// false, the last component is taken as it is named, even where a link bears it (the real form of a name in
+// a folder, which a copy replaces rather than follows). Fails for a path that cannot be translated.
+VEL_OS_EXPORT Status RealPath(std::string_view windowsPath, std::string& realPath, bool followLast = true);
 
 // True when the caller may read what `windowsPath` names (links followed): one access check and no stat.
 // False says nothing more (nothing there, no right, a path that cannot be translated): GetEntryInfo tells.

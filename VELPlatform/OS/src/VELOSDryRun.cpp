@@ -78,7 +78,7 @@ EntryInfo StateOf(std::string_view windowsPath, AccessChecks checks) {
 // A planned folder takes anything; one on the disk as its access says.
 bool CreatableIn(std::string_view windowsDir) {
   EntryInfo planned;
-  return dryrun::Planned(windowsDir, planned) || dryrun::MayCreateIn(windowsDir);
+  return dryrun::Planned(windowsDir, planned) || MayCreateIn(windowsDir);
 }
 
 }  // namespace

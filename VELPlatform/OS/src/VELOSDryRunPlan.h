@@ -25,10 +25,6 @@ Status MakeDirectory(std::string_view windowsPath);
 Status Copy(std::string_view dstDir, std::string_view dstName, std::uint64_t size, bool noReplace,
             std::string_view backUpName, std::string* keptAs);
 
-// True when the caller may create entries in a folder on the disk (one access check), as a copy or a
-// folder creation there needs; each back-end has its own.
-bool MayCreateIn(std::string_view windowsDir);
-
 // Forgets every planned entry.
 void Clear();
 

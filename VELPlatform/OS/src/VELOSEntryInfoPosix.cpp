@@ -57,6 +57,29 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
   return Status::Ok();
 }
 
+Status GetEntryInfoNoFollow(std::string_view windowsPath, EntryInfo& info) {
+  info = EntryInfo{};
+  if (IsDryRun() && dryrun::Planned(windowsPath, info)) return Status::Ok();
+  std::string native;
+  Status status = ToNative(windowsPath, native);
+  if (!status.ok()) return status;
+  const folders::Place place = folders::Of(native);
+  struct stat st {};
+  if (sys::StatAt(place.dirFd, place.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) return Status::Ok();
+    return ErrnoFailure(error, windowsPath, "cannot get its file information");
+  }
+  info.link = S_ISLNK(st.st_mode);
+  info.kind = S_ISREG(st.st_mode) ? EntryKind::Regular : S_ISDIR(st.st_mode) ? EntryKind::Directory
+                                                                               : EntryKind::Other;
+  info.size = static_cast<std::uint64_t>(st.st_size);
+  info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.inode = static_cast<std::uint64_t>(st.st_ino);
+  info.ownerWritable = (st.st_mode & S_IWUSR) != 0;
+  return Status::Ok();
+}
+
 bool MayRead(std::string_view windowsPath) {
   EntryInfo planned;
   if (IsDryRun() && dryrun::Planned(windowsPath, planned)) return true;
@@ -66,12 +89,9 @@ bool MayRead(std::string_view windowsPath) {
   return sys::MayAccess(place.dirFd, place.name, R_OK);
 }
 
-namespace dryrun {
-
 bool MayCreateIn(std::string_view windowsDir) {
   std::string native;
   return ToNative(windowsDir, native).ok() && sys::MayAccess(AT_FDCWD, native.c_str(), W_OK);
 }
 
-}  // namespace dryrun
 }  // namespace velos

@@ -57,13 +57,39 @@ bool MayRead(std::string_view windowsPath) {
          win::MayAccess(path, /*write=*/false);
 }
 
-namespace dryrun {
-
 bool MayCreateIn(std::string_view windowsDir) {
   std::string native;
   std::wstring path;
   return ToNative(windowsDir, native).ok() && WidePath(native, path) && win::MayAccess(path, /*write=*/true);
 }
 
-}  // namespace dryrun
+Status GetEntryInfoNoFollow(std::string_view windowsPath, EntryInfo& info) {
+  info = EntryInfo{};
+  if (IsDryRun() && dryrun::Planned(windowsPath, info)) return Status::Ok();
+  std::string native;
+  Status status = ToNative(windowsPath, native);
+  if (!status.ok()) return status;
+  std::wstring path;
+  if (!WidePath(native, path)) return Failure(EINVAL, windowsPath, "the path is not valid UTF-8");
+  BY_HANDLE_FILE_INFORMATION file{};
+  DWORD type = FILE_TYPE_UNKNOWN;
+  const SysError error = win::StatPathNoFollow(path, file, type);
+  if (error.failed()) {
+    if (error.code == ENOENT || error.code == ENOTDIR) return Status::Ok();
+    return SystemFailure(error, windowsPath, "cannot get its file information");
+  }
+  info.link = (file.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  const bool directory = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info.kind = info.link    ? EntryKind::Other
+              : directory ? EntryKind::Directory
+              : type == FILE_TYPE_DISK ? EntryKind::Regular
+                                       : EntryKind::Other;
+  if (info.kind == EntryKind::Regular)
+    info.size = (static_cast<std::uint64_t>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
+  info.device = file.dwVolumeSerialNumber;
+  info.inode = (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
+  info.ownerWritable = directory || (file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+  return Status::Ok();
+}
+
 }  // namespace velos

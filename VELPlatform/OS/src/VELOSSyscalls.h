@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "VELOSTestSeam.h"
 
@@ -79,6 +81,12 @@ inline int StatFd(int fd, struct stat* st) {
 }
 
 // Effective-id access check of `name` in the folder dirFd; the seam answers "denied" with its error.
+// realpath(3) into `resolved` (PATH_MAX bytes): the path with every link followed; false on a failure.
+inline bool RealPath(const char* path, char* resolved) {
+  if (Injected(Op::Stat)) return false;
+  return ::realpath(path, resolved) != nullptr;
+}
+
 inline bool MayAccess(int dirFd, const char* name, int mode) {
   if (Injected(mode == R_OK ? Op::AccessRead : Op::AccessWrite)) return false;
   return ::faccessat(dirFd, name, mode, AT_EACCESS) == 0;

@@ -84,6 +84,38 @@ inline SysError StatPath(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& i
   return {};
 }
 
+// What is at `path` itself: a link or junction there is opened, not followed.
+inline SysError StatPathNoFollow(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info, DWORD& fileType) {
+  SysError error;
+  if (Injected(Op::Stat, error)) return error;
+  UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.valid()) return LastError();
+  if (!::GetFileInformationByHandle(file.get(), &info)) return LastError();
+  fileType = ::GetFileType(file.get());
+  return {};
+}
+
+// The final path of what `path` names, links, junctions and drive aliases followed ("\\?\C:\..." form).
+inline SysError FinalPath(const std::wstring& path, std::wstring& finalPath) {
+  SysError error;
+  if (Injected(Op::Stat, error)) return error;
+  UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) return LastError();
+  finalPath.resize(MAX_PATH);
+  for (;;) {
+    const DWORD length = ::GetFinalPathNameByHandleW(file.get(), finalPath.data(),
+                                                     static_cast<DWORD>(finalPath.size()), FILE_NAME_NORMALIZED);
+    if (length == 0) return LastError();
+    if (length < finalPath.size()) {
+      finalPath.resize(length);
+      return {};
+    }
+    finalPath.resize(length + 1);
+  }
+}
+
 // Whether the calling process may read (or write) the entry: an open that asks for exactly that right. A
 // directory is asked for listing (or adding a file), which are the same rights.
 inline bool MayAccess(const std::wstring& path, bool write) {

@@ -61,14 +61,6 @@ class VEL_BATCH_EXPORT PLMBatchInfraServices {
   static HRESULT CopyOneFileToBackUp(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
                                      const VELUnicodeString& iBackUpName, VELUnicodeString& oBackUpName);
 
-  // The name a back-up of iBackUpName's file in iDirectory takes now: iBackUpName, or the first of
-  // iBackUpName.1, .2, ... that nothing bears (a look at each name; nothing is changed).
-  static VELUnicodeString FreeBackUpName(const VELUnicodeString& iDirectory, const VELUnicodeString& iBackUpName);
-
-  // The back-ups that the two calls above made on this thread since the last call (full paths, in the order
-  // they were made), for a host that reports them.
-  static VELListValVELUnicodeString TakeBackUps();
-
   // Durable copies: each copy is synced before it takes its name (the host syncs the names when its saves
   // are done, through velos::SyncDirectories). Off by default.
   static void SetDurableCopies(bool iDurable);

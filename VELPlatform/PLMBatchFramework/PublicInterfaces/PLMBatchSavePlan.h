@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "PLMBatchFrameworkExport.h"
+#include "PLMBatchSaveRecord.h"
 #include "VELTypes.h"
 #include "VELUnicodeString.h"
 
@@ -18,6 +19,33 @@ inline constexpr int kNotWritable = 74;   // present and not writable, replacing
 inline constexpr int kCopyFailed = 79;    // the copy (or the back-up it needed) failed
 inline constexpr int kPresent = 81;       // present, replacing off
 }  // namespace PLMBatchSaveMessage
+
+// The status that a document's save options (ApplyInternalOption) answer.
+namespace PLMBatchSaveOptionStatus {
+inline constexpr short kApplied = 0;            // the options were applied (or a keyword was accepted)
+inline constexpr short kInactive = 3;           // the save options are not switched on
+inline constexpr short kTargetNotWritable = 4;  // the target directory cannot be written
+inline constexpr short kCheckFailed = 5;        // the last existence check failed, or none could run
+inline constexpr short kBackUpFailed = 6;       // the back-up copy of a present file failed
+}  // namespace PLMBatchSaveOptionStatus
+
+// The gates of a non-modified document, from the tags "File_Save_nonmodified_Doc", "KeepAtSameLocation"
+// and "File_Rename_nonmodified_Doc" (each true when exactly "Yes"); the provider's own save and a host that
+// saves a document itself take them from here.
+struct PLMBatchNonModifiedRules {
+  bool save = false;
+  bool keepAtSameLocation = false;
+  bool rename = false;
+};
+// Before anything else: a non-modified document is not written unless saving such documents is asked for.
+VEL_BATCH_EXPORT bool PLMBatchStopsNonModified(bool iModified, const PLMBatchNonModifiedRules& iRules);
+// Once its receiving directory is known: nor into its own directory (the same text), unless it is renamed
+// or kept at the same location is asked for.
+VEL_BATCH_EXPORT bool PLMBatchStopsNonModifiedAt(bool iModified, const PLMBatchNonModifiedRules& iRules,
+                                                 const VELUnicodeString& iTargetDir,
+                                                 const VELUnicodeString& iSourceDir);
+// A non-modified document keeps its current name unless its renaming is asked for.
+VEL_BATCH_EXPORT bool PLMBatchKeepsItsName(bool iModified, const PLMBatchNonModifiedRules& iRules);
 
 // What a save found and is configured to do.
 struct PLMBatchSaveFacts {
@@ -57,11 +85,17 @@ struct PLMBatchSaveCopy {
 // found so (a file, or a link or a folder, which count as present) is then kept as it is replaced when
 // back-ups are on. iReplacing runs before each copy that replaces (the caller's -81). Answers the last copy's
 // code (S_OK when the plan ends as a refusal, which ioPlan then holds); oKeptAs names the back-up a replacing
-// copy gave.
+// copy gave. ioRecord gets what the copy did: its target, its status (Written, Replaced, or Failed with the
+// message number and the system's reason), and the back-up it made.
 VEL_BATCH_EXPORT HRESULT PLMBatchCopyAsPlanned(PLMBatchSaveFacts& ioFacts, PLMBatchSavePlan& ioPlan,
                                                const PLMBatchSaveCopy& iCopy,
                                                const std::function<void()>& iReplacing,
-                                               VELUnicodeString& oKeptAs);
+                                               VELUnicodeString& oKeptAs, PLMBatchSaveRecord& ioRecord);
+
+// A back-up by a copy of a file that stays (PLMBatchInfraServices::CopyOneFileToBackUp) of iName in
+// iDirectory, told to ioRecord when made. oBackUpName is the name written, or on failure the last tried.
+VEL_BATCH_EXPORT HRESULT PLMBatchBackUpByCopy(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
+                                              VELUnicodeString& oBackUpName, PLMBatchSaveRecord& ioRecord);
 
 // The name a back-up of the file iName made now takes first: iName.DLC.<now as %Y.%m.%d_%H.%M.%S>.
 VEL_BATCH_EXPORT VELUnicodeString PLMBatchBackUpBaseName(const VELUnicodeString& iName);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PLMBatchFrameworkExport.h"
+#include "PLMBatchSaveRecord.h"
 #include "VELBaseUnknown_var.h"
 #include "VELDocument.h"
 #include "VELListValVELBaseUnknown_var.h"
@@ -79,6 +80,13 @@ class VEL_BATCH_EXPORT VELBatchContext {
   const VELUnicodeString& GetReturnMessage() const { return _returnMessage; }
   int HasReturnCode() const { return _hasReturnCode ? 1 : 0; }
 
+  // ---- The record of the save being made -----------------------------------------------------------------
+  // The host begins a record before each save (or each request for a document's save options); the output
+  // provider fills it as it decides; the host takes it when the save returns.
+  void BeginSave(bool iModified);
+  PLMBatchSaveRecord& CurrentSave() { return _save; }
+  PLMBatchSaveRecord TakeSave();
+
   // The context whose variables the variable substitution reads (see PLMBatchInfraServices): the last one
   // made current, until it is destroyed. Null when none.
   void MakeCurrent();
@@ -99,4 +107,5 @@ class VEL_BATCH_EXPORT VELBatchContext {
   int _returnCode = 0;
   VELUnicodeString _returnMessage;
   bool _hasReturnCode = false;
+  PLMBatchSaveRecord _save;
 };

@@ -23,10 +23,6 @@ std::string& LastFailure() {
   return PerThread<std::string>();
 }
 
-std::vector<std::string>& BackUps() {
-  return PerThread<std::vector<std::string>>();
-}
-
 }  // namespace
 
 void PLMBatchRecordFailure(std::string iReason) {
@@ -35,22 +31,6 @@ void PLMBatchRecordFailure(std::string iReason) {
 
 const std::string& PLMBatchLastFailure() {
   return LastFailure();
-}
-
-void PLMBatchRecordBackUp(std::string iPath) {
-  BackUps().push_back(std::move(iPath));
-}
-
-std::vector<std::string> PLMBatchTakeBackUps() {
-  std::vector<std::string> taken;
-  taken.swap(BackUps());
-  return taken;
-}
-
-VELListValVELUnicodeString PLMBatchInfraServices::TakeBackUps() {
-  VELListValVELUnicodeString list;
-  for (const std::string& path : PLMBatchTakeBackUps()) list.Append(VELUnicodeString(path));
-  return list;
 }
 
 VELUnicodeString PLMBatchInfraServices::GetLastFailureReason() {

@@ -1,5 +1,4 @@
-// What the last disk operations of this thread leave for the report: the reason of the last failure, and the
-// back-ups made since the host last took them.
+// The reason of the last failed disk operation of this thread, for the services that answer only a code.
 #pragma once
 
 #include <string>
@@ -7,6 +6,3 @@
 
 void PLMBatchRecordFailure(std::string iReason);
 const std::string& PLMBatchLastFailure();
-
-void PLMBatchRecordBackUp(std::string iPath);
-std::vector<std::string> PLMBatchTakeBackUps();

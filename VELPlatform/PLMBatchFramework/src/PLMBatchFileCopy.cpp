@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "PLMBatchCopy.h"
 #include "PLMBatchFailureReason.h"
 #include "PLMBatchInfraServices.h"
 #include "VELOS.h"
@@ -22,84 +23,84 @@ VELUnicodeString NumberedBackUpName(const VELUnicodeString& iBase, int iNumber) 
   return iBase + "." + suffix;
 }
 
-// The ways a copy takes its target name.
-enum class Taking { Replace, NewName, BackingUp };
-
-// "<dir>\<name>", as the copy names its files.
-std::string PathIn(const VELUnicodeString& iDir, const std::string& iName) {
-  std::string path = iDir.ToUtf8();
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path + iName;
-}
-
 // Refuses a name that is not one plain component, and a target name under the prefix of temporary files.
-HRESULT CheckNames(const std::string& iSrcName, const std::string& iDstName) {
+HRESULT CheckNames(const std::string& iSrcName, const std::string& iDstName, std::string& oReason) {
   if (!velos::IsSafeComponent(iSrcName) || !velos::IsSafeComponent(iDstName)) {
     const std::string& bad = velos::IsSafeComponent(iSrcName) ? iDstName : iSrcName;
-    PLMBatchRecordFailure("\"" + bad +
-                          "\" is not one file name (empty, \".\", \"..\", a separator or too long)");
+    oReason = "\"" + bad + "\" is not one file name (empty, \".\", \"..\", a separator or too long)";
     return E_INVALIDARG;
   }
   if (iDstName.rfind(velos::TempPrefix(), 0) == 0) {
     // A file written under the reserved prefix would be taken for a killed copy's leftover and removed.
-    PLMBatchRecordFailure("\"" + iDstName + "\" begins with " + velos::TempPrefix() +
-                          ", which is reserved for the temporary files of copies");
+    oReason = "\"" + iDstName + "\" begins with " + velos::TempPrefix() +
+              ", which is reserved for the temporary files of copies";
     return E_INVALIDARG;
   }
   return S_OK;
 }
 
-HRESULT Copy(const char* iOperation, const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName,
-             const VELUnicodeString& iDstDir, const VELUnicodeString& iDstName, Taking iTaking,
-             const VELUnicodeString& iBackUpName = VELUnicodeString(),
-             VELUnicodeString* oBackUpName = nullptr) {
-  const std::string srcName = iSrcName.ToUtf8();
-  const std::string dstName = iDstName.ToUtf8();
-  HRESULT result = CheckNames(srcName, dstName);
-  if (SUCCEEDED(result) && iTaking == Taking::BackingUp) result = CheckNames(srcName, iBackUpName.ToUtf8());
-  if (SUCCEEDED(result)) {
-    velos::CopyOptions options;
-    options.durable = gDurableCopies.load();
-    options.noReplace = iTaking == Taking::NewName;
-    std::string keptAs;
-    const velos::Status status =
-        iTaking == Taking::BackingUp
-            ? velos::CopyFileBackingUp(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName,
-                                       iBackUpName.ToUtf8(), keptAs, options)
-            : velos::CopyFile(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName, options);
-    if (oBackUpName != nullptr) *oBackUpName = VELUnicodeString(keptAs);
-    if (!keptAs.empty()) PLMBatchRecordBackUp(PathIn(iDstDir, keptAs));
-    if (status.ok()) return S_OK;
-    PLMBatchRecordFailure(status.message);
-    result = status.code == EEXIST && iTaking == Taking::NewName ? E_FILE_EXISTS : E_FAIL;
-  }
-  if (BatchTrace.IsActive()) BatchTraceWarning("%s-%s", iOperation, PLMBatchLastFailure().c_str());
-  return result;
+}  // namespace
+
+std::string PLMBatchPathIn(const VELUnicodeString& iDir, const std::string& iName) {
+  std::string path = iDir.ToUtf8();
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path + iName;
 }
 
-}  // namespace
+PLMBatchCopyOutcome PLMBatchCopy(const char* iOperation, const VELUnicodeString& iSrcDir,
+                                 const VELUnicodeString& iSrcName, const VELUnicodeString& iDstDir,
+                                 const VELUnicodeString& iDstName, PLMBatchTaking iTaking,
+                                 const VELUnicodeString& iBackUpName) {
+  PLMBatchCopyOutcome outcome;
+  const std::string srcName = iSrcName.ToUtf8();
+  const std::string dstName = iDstName.ToUtf8();
+  outcome.result = CheckNames(srcName, dstName, outcome.reason);
+  if (SUCCEEDED(outcome.result) && iTaking == PLMBatchTaking::BackingUp)
+    outcome.result = CheckNames(srcName, iBackUpName.ToUtf8(), outcome.reason);
+  if (SUCCEEDED(outcome.result)) {
+    velos::CopyOptions options;
+    options.durable = gDurableCopies.load();
+    options.noReplace = iTaking == PLMBatchTaking::NewName;
+    const velos::Status status =
+        iTaking == PLMBatchTaking::BackingUp
+            ? velos::CopyFileBackingUp(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName,
+                                       iBackUpName.ToUtf8(), outcome.keptAs, options)
+            : velos::CopyFile(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName, options);
+    if (status.ok()) return outcome;
+    outcome.reason = status.message;
+    outcome.result = status.code == EEXIST && iTaking == PLMBatchTaking::NewName ? E_FILE_EXISTS : E_FAIL;
+  }
+  PLMBatchRecordFailure(outcome.reason);
+  if (BatchTrace.IsActive()) BatchTraceWarning("%s-%s", iOperation, outcome.reason.c_str());
+  return outcome;
+}
 
 HRESULT PLMBatchInfraServices::CopyOneFileToDir(const VELUnicodeString& iSrcDir,
                                                 const VELUnicodeString& iSrcName,
                                                 const VELUnicodeString& iDstDir,
                                                 const VELUnicodeString& iDstName) {
-  return Copy("PLMBatchInfraServices:CopyOneFileToDir", iSrcDir, iSrcName, iDstDir, iDstName,
-              Taking::Replace);
+  return PLMBatchCopy("PLMBatchInfraServices:CopyOneFileToDir", iSrcDir, iSrcName, iDstDir, iDstName,
+                      PLMBatchTaking::Replace)
+      .result;
 }
 
 HRESULT PLMBatchInfraServices::CopyOneFileToNewName(const VELUnicodeString& iSrcDir,
                                                     const VELUnicodeString& iSrcName,
                                                     const VELUnicodeString& iDstDir,
                                                     const VELUnicodeString& iDstName) {
-  return Copy("PLMBatchInfraServices:CopyOneFileToNewName", iSrcDir, iSrcName, iDstDir, iDstName,
-              Taking::NewName);
+  return PLMBatchCopy("PLMBatchInfraServices:CopyOneFileToNewName", iSrcDir, iSrcName, iDstDir, iDstName,
+                      PLMBatchTaking::NewName)
+      .result;
 }
 
 HRESULT PLMBatchInfraServices::CopyOneFileToDirBackingUp(
     const VELUnicodeString& iSrcDir, const VELUnicodeString& iSrcName, const VELUnicodeString& iDstDir,
     const VELUnicodeString& iDstName, const VELUnicodeString& iBackUpName, VELUnicodeString& oBackUpName) {
-  return Copy("PLMBatchInfraServices:CopyOneFileToDirBackingUp", iSrcDir, iSrcName, iDstDir, iDstName,
-              Taking::BackingUp, iBackUpName, &oBackUpName);
+  const PLMBatchCopyOutcome outcome =
+      PLMBatchCopy("PLMBatchInfraServices:CopyOneFileToDirBackingUp", iSrcDir, iSrcName, iDstDir, iDstName,
+                   PLMBatchTaking::BackingUp, iBackUpName);
+  oBackUpName = VELUnicodeString(outcome.keptAs);
+  return outcome.result;
 }
 
 HRESULT PLMBatchInfraServices::CopyOneFileToBackUp(const VELUnicodeString& iDirectory,
@@ -113,23 +114,7 @@ HRESULT PLMBatchInfraServices::CopyOneFileToBackUp(const VELUnicodeString& iDire
     oBackUpName = NumberedBackUpName(iBackUpName, number);
     result = CopyOneFileToNewName(iDirectory, iName, iDirectory, oBackUpName);
   }
-  if (SUCCEEDED(result)) PLMBatchRecordBackUp(PathIn(iDirectory, oBackUpName.ToUtf8()));
   return result;
-}
-
-VELUnicodeString PLMBatchInfraServices::FreeBackUpName(const VELUnicodeString& iDirectory,
-                                                       const VELUnicodeString& iBackUpName) {
-  // Something (a file, a folder or a link) bears the name.
-  const auto taken = [&](const VELUnicodeString& iName) {
-    velos::EntryInfo info;
-    return velos::GetEntryInfo(PathIn(iDirectory, iName.ToUtf8()), info, velos::AccessChecks::None).ok() &&
-           info.kind != velos::EntryKind::None;
-  };
-  VELUnicodeString name = iBackUpName;
-  for (int number = 1; number <= kMostNumberedBackUps && taken(name); ++number) {
-    name = NumberedBackUpName(iBackUpName, number);
-  }
-  return name;
 }
 
 void PLMBatchInfraServices::SetDurableCopies(bool iDurable) {

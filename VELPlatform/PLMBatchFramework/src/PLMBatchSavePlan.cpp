@@ -1,5 +1,6 @@
 #include "PLMBatchSavePlan.h"
 
+#include "PLMBatchCopy.h"
 #include "PLMBatchInfraServices.h"
 #include "VELTime.h"
 
@@ -24,29 +25,67 @@ PLMBatchSavePlan PLMBatchPlanSave(const PLMBatchSaveFacts& iFacts) {
 
 HRESULT PLMBatchCopyAsPlanned(PLMBatchSaveFacts& ioFacts, PLMBatchSavePlan& ioPlan,
                               const PLMBatchSaveCopy& iCopy, const std::function<void()>& iReplacing,
-                              VELUnicodeString& oKeptAs) {
-  HRESULT result = S_OK;
+                              VELUnicodeString& oKeptAs, PLMBatchSaveRecord& ioRecord) {
+  ioRecord.target = iCopy.output;
+  PLMBatchCopyOutcome outcome;
   for (int attempt = 0; ioPlan.refusal == 0; ++attempt) {
     if (ioPlan.replaces && iReplacing) iReplacing();
     const bool keep = ioPlan.keepReplaced && (attempt > 0 || !iCopy.replacedBackedUp);
-    if (ioPlan.noReplace()) {
-      result = PLMBatchInfraServices::CopyOneFileToNewName(iCopy.sourceDir, iCopy.sourceName, iCopy.targetDir,
-                                                           iCopy.targetName);
-    } else if (keep) {
-      result = PLMBatchInfraServices::CopyOneFileToDirBackingUp(
-          iCopy.sourceDir, iCopy.sourceName, iCopy.targetDir, iCopy.targetName,
-          PLMBatchBackUpBaseName(iCopy.targetName), oKeptAs);
-    } else {
-      result = PLMBatchInfraServices::CopyOneFileToDir(iCopy.sourceDir, iCopy.sourceName, iCopy.targetDir,
-                                                       iCopy.targetName);
+    const PLMBatchTaking taking = ioPlan.noReplace() ? PLMBatchTaking::NewName
+                                  : keep             ? PLMBatchTaking::BackingUp
+                                                     : PLMBatchTaking::Replace;
+    const char* operation = taking == PLMBatchTaking::NewName     ? "PLMBatchInfraServices:CopyOneFileToNewName"
+                            : taking == PLMBatchTaking::BackingUp ? "PLMBatchInfraServices:CopyOneFileToDirBackingUp"
+                                                                  : "PLMBatchInfraServices:CopyOneFileToDir";
+    outcome = PLMBatchCopy(operation, iCopy.sourceDir, iCopy.sourceName, iCopy.targetDir, iCopy.targetName,
+                           taking, taking == PLMBatchTaking::BackingUp ? PLMBatchBackUpBaseName(iCopy.targetName)
+                                                                       : VELUnicodeString());
+    // Whatever the copy kept under a back-up name is on disk, and told, even when the copy then failed.
+    if (!outcome.keptAs.empty()) {
+      oKeptAs = VELUnicodeString(outcome.keptAs);
+      ioRecord.backUps.emplace_back(PLMBatchPathIn(iCopy.targetDir, outcome.keptAs));
     }
-    if (result != E_FILE_EXISTS || attempt == 2) break;
+    if (outcome.result != E_FILE_EXISTS || attempt == 2) break;
     ioFacts.outputResult = PLMBatchInfraServices::CheckIfFile(iCopy.output, ioFacts.outputState, 2, 0);
     // What took the name is present, whatever it is: a link or a folder too.
     if (SUCCEEDED(ioFacts.outputResult) && ioFacts.outputState == 0) ioFacts.outputState = 1;
     ioPlan = PLMBatchPlanSave(ioFacts);
   }
-  return ioPlan.refusal == 0 ? result : S_OK;
+  if (ioPlan.refusal != 0) {
+    ioRecord.status = PLMBatchSaveStatus::Failed;
+    ioRecord.code = ioPlan.refusal;
+    return S_OK;
+  }
+  if (FAILED(outcome.result)) {
+    ioRecord.status = PLMBatchSaveStatus::Failed;
+    ioRecord.code = PLMBatchSaveMessage::kCopyFailed;
+    ioRecord.reason = VELUnicodeString(outcome.reason);
+  } else {
+    ioRecord.status = ioPlan.replaces ? PLMBatchSaveStatus::Replaced : PLMBatchSaveStatus::Written;
+  }
+  return outcome.result;
+}
+
+HRESULT PLMBatchBackUpByCopy(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
+                             VELUnicodeString& oBackUpName, PLMBatchSaveRecord& ioRecord) {
+  const HRESULT result =
+      PLMBatchInfraServices::CopyOneFileToBackUp(iDirectory, iName, PLMBatchBackUpBaseName(iName), oBackUpName);
+  if (SUCCEEDED(result)) ioRecord.backUps.emplace_back(PLMBatchPathIn(iDirectory, oBackUpName.ToUtf8()));
+  return result;
+}
+
+bool PLMBatchStopsNonModified(bool iModified, const PLMBatchNonModifiedRules& iRules) {
+  return !iModified && !iRules.save;
+}
+
+bool PLMBatchStopsNonModifiedAt(bool iModified, const PLMBatchNonModifiedRules& iRules,
+                                const VELUnicodeString& iTargetDir, const VELUnicodeString& iSourceDir) {
+  return !(iRules.keepAtSameLocation && iRules.save) && iTargetDir == iSourceDir && !iRules.rename &&
+         !iModified;
+}
+
+bool PLMBatchKeepsItsName(bool iModified, const PLMBatchNonModifiedRules& iRules) {
+  return !iModified && !iRules.rename;
 }
 
 VELUnicodeString PLMBatchBackUpBaseName(const VELUnicodeString& iName) {

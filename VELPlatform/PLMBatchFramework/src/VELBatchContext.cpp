@@ -29,6 +29,17 @@ VELBatchContext* VELBatchContext::GetCurrent() {
   return gCurrent.load();
 }
 
+void VELBatchContext::BeginSave(bool iModified) {
+  _save = PLMBatchSaveRecord();
+  _save.modified = iModified;
+}
+
+PLMBatchSaveRecord VELBatchContext::TakeSave() {
+  PLMBatchSaveRecord taken = std::move(_save);
+  _save = PLMBatchSaveRecord();
+  return taken;
+}
+
 VELUnicodeString VELBatchContext::GetPLMBatchProviderName() const {
   return _inProvider;
 }

@@ -1,0 +1,31 @@
+// Where the output side of a run is to write each document, as the framework's placement decides it over
+// the output provider's mapping lines on a plan of the disk (nothing is made), in the folders' real forms:
+// the facts from which the run is shared among workers and shards.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "VELListValVELUnicodeString.h"
+#include "WorkPlan.h"
+
+namespace plmbatch {
+
+struct ReceivingSetup {
+  VELListValVELUnicodeString lines;  // the output provider's mapping lines, plain
+  bool keepFileTree = false;         // its "KeepFileTree" is Yes: OUT levels are made, names kept
+  bool hostSaves = false;            // the host saves each document into the default folder
+  std::string fallbackFolder;        // "\ PLMBATCH \": where a document no line places goes
+  std::string defaultFolder;         // the folder of host saves
+};
+
+// The folders of each document of iDocuments (identifiers, in batch order), iListed being the batch's list.
+WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments, const VELListValVELUnicodeString& iListed,
+                           const ReceivingSetup& iSetup);
+
+// The real form of a folder or of a target name in its folder (velos::RealPath; a link bearing the target's
+// name is not followed); the native form when it cannot be had.
+std::string RealFolder(const std::string& iFolder);
+std::string RealTarget(const std::string& iTarget);
+
+}  // namespace plmbatch

@@ -1,0 +1,35 @@
+// What one save did, as the save decided it: the record that the output provider fills as it saves (or
+// gives a host the save options of a document) and that the host carries unchanged to its lines, its
+// workers, its shards and its report. Message numbers stay the provider's words to the user; nobody reads
+// them back to learn what happened.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "VELUnicodeString.h"
+
+enum class PLMBatchSaveStatus : std::uint8_t {
+  None,        // no save was recorded
+  Written,     // the copy took a name that was free
+  Replaced,    // the copy replaced a present file
+  NotWritten,  // the save ended without writing, as configured (a non-modified document)
+  Failed       // the save failed: code tells why when it is a message number
+};
+
+struct PLMBatchSaveRecord {
+  PLMBatchSaveStatus status = PLMBatchSaveStatus::None;
+  int code = 0;             // the message number of the failure (74, 79, 81), else 0
+  VELUnicodeString target;  // the output path the save looked at and wrote; empty when it got none
+  // Every back-up the save made, as full paths, in the order made.
+  std::vector<VELUnicodeString> backUps;
+  bool placed = false;      // the receiving folder came from the placement of the mapping lines
+  int mappingLine = 0;      // then: the chosen line (1-based), 0 when none was (the fallback folder)
+  bool fallback = false;    // then: a line for the document's folder was passed over
+  VELUnicodeString reason;  // why a copy or a back-up failed, as the system said it
+  // Set by the host before it asks for a document's save options: the document was modified. A provider
+  // that saves a non-modified document keeps its name unless its renaming is asked for.
+  bool modified = true;
+  // (Save options) the file at the target path was backed up by a copy before the host's write.
+  bool targetBackedUp = false;
+};

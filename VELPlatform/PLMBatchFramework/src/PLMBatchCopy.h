@@ -1,0 +1,25 @@
+// One copy through the OS back-end, with what it did: its code, the system's reason of a failure and the
+// back-up name it gave, for the framework's services and the copy of a planned save.
+#pragma once
+
+#include <string>
+
+#include "VELTypes.h"
+#include "VELUnicodeString.h"
+
+// The ways a copy takes its target name.
+enum class PLMBatchTaking { Replace, NewName, BackingUp };
+
+struct PLMBatchCopyOutcome {
+  HRESULT result = S_OK;  // S_OK, E_FILE_EXISTS (a new name found taken), E_INVALIDARG or E_FAIL
+  std::string reason;     // why it failed, as the system said it
+  std::string keptAs;     // the back-up name given to what was replaced (BackingUp), empty when nothing was
+};
+
+PLMBatchCopyOutcome PLMBatchCopy(const char* iOperation, const VELUnicodeString& iSrcDir,
+                                 const VELUnicodeString& iSrcName, const VELUnicodeString& iDstDir,
+                                 const VELUnicodeString& iDstName, PLMBatchTaking iTaking,
+                                 const VELUnicodeString& iBackUpName = VELUnicodeString());
+
+// "<dir>\<name>", as the copy names its files.
+std::string PLMBatchPathIn(const VELUnicodeString& iDir, const std::string& iName);
