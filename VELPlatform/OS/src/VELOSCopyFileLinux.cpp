@@ -590,13 +590,20 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
   job.source = Shown(srcDir, srcName);
   job.target = Shown(dstDir, dstName);
 
-  // The source by its whole path; the target's folder by the handle that FolderHandles keeps, if any.
+  // The source by its whole path; the target's folder by the handle that FolderHandles keeps, if any. A dry
+  // run's source may be a file it planned earlier.
+  dryrun::PlannedSource planned;
+  if (IsDryRun() && dryrun::PlannedAsSource(job.source, planned))
+    return dryrun::Copy(dstDir, dstName, planned, options.noReplace, backUpName, keptAs);
   UniqueFd srcFd;
   status = OpenSource(Joined(srcNative, std::string(srcName)), job.source, srcFd, job.srcStat);
   if (!status.ok()) return status;
   if (IsDryRun()) {
-    return dryrun::Copy(dstDir, dstName, static_cast<std::uint64_t>(job.srcStat.st_size), options.noReplace,
-                        backUpName, keptAs);
+    planned.size = static_cast<std::uint64_t>(job.srcStat.st_size);
+    planned.ownerWritable = (job.srcStat.st_mode & S_IWUSR) != 0;
+    planned.device = static_cast<std::uint64_t>(job.srcStat.st_dev);
+    planned.inode = static_cast<std::uint64_t>(job.srcStat.st_ino);
+    return dryrun::Copy(dstDir, dstName, planned, options.noReplace, backUpName, keptAs);
   }
   job.srcFd = srcFd.get();
   job.targetPath = Joined(job.dstNative, std::string(dstName));

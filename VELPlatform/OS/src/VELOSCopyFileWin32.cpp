@@ -148,6 +148,8 @@ struct CopyJob {
   UniqueHandle sourceFile;
   BY_HANDLE_FILE_INFORMATION sourceInfo{};
   DWORD writeThrough = 0;  // MOVEFILE_WRITE_THROUGH for a durable copy
+  bool sourcePlanned = false;       // a dry run's source that it planned earlier
+  dryrun::PlannedSource planned;    // then, what the copy would read
 };
 
 // Checks the names and opens the source; `ready` is false in a dry run, which plans the copy instead.
@@ -168,6 +170,8 @@ Status Prepare(std::string_view srcDir, std::string_view srcName, std::string_vi
   WidePath(Joined(srcNative, srcName), sourcePath);
   WidePath(job.dstNative, folderPath);
   WidePath(Joined(job.dstNative, dstName), job.targetPath);
+  job.sourcePlanned = IsDryRun() && dryrun::PlannedAsSource(job.source, job.planned);
+  if (job.sourcePlanned) return Status::Ok();
   status = OpenSource(sourcePath, job.source, job.sourceFile, job.sourceInfo);
   if (!status.ok() || IsDryRun()) return status;
   status = CheckFolder(folderPath, dstDir);
@@ -178,9 +182,14 @@ Status Prepare(std::string_view srcDir, std::string_view srcName, std::string_vi
 // A dry run's copy, once the source is open: planned as the run would meet it.
 Status PlanCopy(const CopyJob& job, std::string_view dstDir, std::string_view dstName, bool noReplace,
                 std::string_view backUpName, std::string* keptAs) {
-  const std::uint64_t size =
-      (std::uint64_t{job.sourceInfo.nFileSizeHigh} << 32) | job.sourceInfo.nFileSizeLow;
-  return dryrun::Copy(dstDir, dstName, size, noReplace, backUpName, keptAs);
+  dryrun::PlannedSource source = job.planned;
+  if (!job.sourcePlanned) {
+    source.size = (std::uint64_t{job.sourceInfo.nFileSizeHigh} << 32) | job.sourceInfo.nFileSizeLow;
+    source.ownerWritable = (job.sourceInfo.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+    source.device = job.sourceInfo.dwVolumeSerialNumber;
+    source.inode = (std::uint64_t{job.sourceInfo.nFileIndexHigh} << 32) | job.sourceInfo.nFileIndexLow;
+  }
+  return dryrun::Copy(dstDir, dstName, source, noReplace, backUpName, keptAs);
 }
 
 // What bears the target's name before any work: `present` is false when nothing does, and `same` true when

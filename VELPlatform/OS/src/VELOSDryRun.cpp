@@ -37,12 +37,11 @@ class Plan {
     info = found->second;
     return true;
   }
-  void Put(const std::string& key, EntryKind kind, std::uint64_t size) {
-    EntryInfo info;
-    info.kind = kind;
-    info.size = size;
-    info.ownerWritable = info.callerWritable = info.callerReadable = true;
+  // A planned entry gets an identity of its own, which no file on the disk has (device 0).
+  void Put(const std::string& key, EntryInfo info) {
     std::lock_guard<std::mutex> lock(_mutex);
+    info.device = 0;
+    info.inode = ++_made;
     _entries[key] = info;
   }
   void Clear() {
@@ -53,6 +52,7 @@ class Plan {
  private:
   std::mutex _mutex;
   std::unordered_map<std::string, EntryInfo> _entries;
+  std::uint64_t _made = 0;
 };
 
 std::string Join(std::string_view dir, std::string_view name) {
@@ -68,10 +68,28 @@ std::string_view ParentOf(std::string_view path) {
   return path.substr(0, slash == 2 ? 3 : slash);
 }
 
-// The state of a path as the run would find it: planned, else on the disk.
+// The state of a path as the run would find it: planned, else on the disk, links followed.
 EntryInfo StateOf(std::string_view windowsPath, AccessChecks checks) {
   EntryInfo info;
   if (!GetEntryInfo(windowsPath, info, checks).ok()) info = EntryInfo{};
+  return info;
+}
+
+// What bears the name itself, a link not followed (planned, else on the disk).
+EntryInfo EntryAt(std::string_view windowsPath) {
+  EntryInfo info;
+  if (!GetEntryInfoNoFollow(windowsPath, info).ok()) info = EntryInfo{};
+  return info;
+}
+
+// An entry planned as a regular file, or a folder, that the copies and checks of the run will meet.
+EntryInfo PlannedEntry(EntryKind kind, std::uint64_t size, bool ownerWritable) {
+  EntryInfo info;
+  info.kind = kind;
+  info.size = size;
+  info.ownerWritable = ownerWritable;
+  info.callerWritable = ownerWritable;
+  info.callerReadable = true;
   return info;
 }
 
@@ -101,42 +119,57 @@ bool Planned(std::string_view windowsPath, EntryInfo& info) {
 Status MakeDirectory(std::string_view windowsPath) {
   std::string key;
   if (!Plan::Key(windowsPath, key)) return Failure(EINVAL, windowsPath, "cannot create the directory");
-  const EntryInfo here = StateOf(key, AccessChecks::None);
-  if (here.kind == EntryKind::Directory) return Status::Ok();
-  if (here.kind != EntryKind::None)
+  if (StateOf(key, AccessChecks::None).kind == EntryKind::Directory) return Status::Ok();
+  // A file, or a link that leads to no folder (dangling or not), keeps the name.
+  if (EntryAt(key).kind != EntryKind::None)
     return Failure(EEXIST, windowsPath, "cannot create the directory: a file of that name exists");
   const EntryInfo parent = StateOf(ParentOf(key), AccessChecks::None);
   if (parent.kind != EntryKind::Directory)
-    return Failure(parent.kind == EntryKind::None ? ENOENT : ENOTDIR, windowsPath,
-                   "cannot create the directory");
-  if (!CreatableIn(ParentOf(key))) return Failure(EACCES, windowsPath, "cannot create the directory");
-  Plan::Instance().Put(key, EntryKind::Directory, 0);
+    return ErrnoFailure(parent.kind == EntryKind::None ? ENOENT : ENOTDIR, windowsPath,
+                        "cannot create the directory");
+  if (!CreatableIn(ParentOf(key))) return ErrnoFailure(EACCES, windowsPath, "cannot create the directory");
+  Plan::Instance().Put(key, PlannedEntry(EntryKind::Directory, 0, true));
   return Status::Ok();
 }
 
-Status Copy(std::string_view dstDir, std::string_view dstName, std::uint64_t size, bool noReplace,
+bool PlannedAsSource(std::string_view windowsPath, PlannedSource& source) {
+  EntryInfo planned;
+  if (!Planned(windowsPath, planned) || planned.kind != EntryKind::Regular) return false;
+  source.size = planned.size;
+  source.ownerWritable = planned.ownerWritable;
+  source.device = planned.device;
+  source.inode = planned.inode;
+  return true;
+}
+
+Status Copy(std::string_view dstDir, std::string_view dstName, const PlannedSource& source, bool noReplace,
             std::string_view backUpName, std::string* keptAs) {
   const std::string target = Join(dstDir, dstName);
   const EntryInfo folder = StateOf(dstDir, AccessChecks::None);
-  if (folder.kind == EntryKind::None) return Failure(ENOENT, dstDir, "cannot open the directory");
-  if (folder.kind != EntryKind::Directory)
-    return Failure(ENOTDIR, dstDir, "cannot open the directory: it is a file");
-  if (!CreatableIn(dstDir)) return Failure(EACCES, target, "cannot create the copy in the directory");
-  const EntryInfo present = StateOf(target, AccessChecks::None);
-  if (present.kind != EntryKind::None && noReplace)
-    return Failure(EEXIST, target, "already exists and is left as it is");
-  if (present.kind == EntryKind::Directory)
-    return Failure(EISDIR, target, "cannot put the copy in place: a directory holds the name");
+  if (folder.kind == EntryKind::None) return ErrnoFailure(ENOENT, dstDir, "cannot open the directory");
+  if (folder.kind != EntryKind::Directory) return ErrnoFailure(ENOTDIR, dstDir, "cannot open the directory");
+  if (!CreatableIn(dstDir)) return ErrnoFailure(EACCES, target, "cannot create a temporary file beside it");
   std::string key;
   if (!Plan::Key(target, key)) return Failure(EINVAL, target, "cannot put the copy in place");
+  const EntryInfo present = EntryAt(key);
+  if (present.kind != EntryKind::None && noReplace)
+    return Failure(EEXIST, target, "already exists and is left as it is");
+  // The source itself at the target name (a hard link, a link to it, or the same planned file).
+  const EntryInfo followed = present.link ? StateOf(key, AccessChecks::None) : present;
+  if (followed.kind == EntryKind::Regular && followed.device == source.device && followed.inode == source.inode)
+    return Status::Ok();
+  if (present.kind == EntryKind::Directory) {
+    return keptAs != nullptr ? Failure(EISDIR, target, "cannot put the copy in place: a directory holds the name")
+                             : ErrnoFailure(EISDIR, target, "cannot put the copy in place");
+  }
   if (keptAs != nullptr && present.kind != EntryKind::None) {
     for (int number = 0; number <= kMostNumberedBackUps; ++number) {
       const std::string name = BackUpCandidate(backUpName, number);
       std::string backUpKey;
       if (!Plan::Key(Join(dstDir, name), backUpKey))
         return Failure(EINVAL, target, "cannot keep the replaced file");
-      if (StateOf(backUpKey, AccessChecks::None).kind != EntryKind::None) continue;
-      Plan::Instance().Put(backUpKey, EntryKind::Regular, present.size);
+      if (EntryAt(backUpKey).kind != EntryKind::None) continue;
+      Plan::Instance().Put(backUpKey, present);
       *keptAs = name;
       break;
     }
@@ -145,7 +178,7 @@ Status Copy(std::string_view dstDir, std::string_view dstName, std::uint64_t siz
                      "cannot keep the replaced file: every back-up name of it is taken");
     }
   }
-  Plan::Instance().Put(key, EntryKind::Regular, size);
+  Plan::Instance().Put(key, PlannedEntry(EntryKind::Regular, source.size, source.ownerWritable));
   return Status::Ok();
 }
 
