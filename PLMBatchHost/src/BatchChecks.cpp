@@ -111,4 +111,12 @@ bool CheckBatch(BatchFile& ioBatch, const HostOptions& iOptions, std::vector<Bat
   return std::none_of(oProblems.begin(), oProblems.end(), [](const BatchProblem& p) { return !p.warning; });
 }
 
+bool PrepareBatch(BatchFile& ioBatch, const HostOptions& iOptions, std::vector<BatchProblem>& oProblems,
+                  bool& oChecked, std::string& oError) {
+  oChecked = false;
+  if (!SetUpHost(ioBatch, iOptions, oError)) return false;
+  oChecked = CheckBatch(ioBatch, iOptions, oProblems);
+  return true;
+}
+
 }  // namespace plmbatch

@@ -25,4 +25,10 @@ std::string Located(const BatchFile& iBatch, const BatchProblem& iProblem);
 // when it has none), so that an explicit line for the same folder wins.
 bool CheckBatch(BatchFile& ioBatch, const HostOptions& iOptions, std::vector<BatchProblem>& oProblems);
 
+// What `plmbatch run`, `check` and `tags` make of a batch file read, before anything runs: the host set up
+// (false with oError when it cannot be), then the whole batch checked (CheckBatch: oChecked false when an
+// error was found, the problems in oProblems).
+bool PrepareBatch(BatchFile& ioBatch, const HostOptions& iOptions, std::vector<BatchProblem>& oProblems,
+                  bool& oChecked, std::string& oError);
+
 }  // namespace plmbatch

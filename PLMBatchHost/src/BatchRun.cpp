@@ -356,11 +356,13 @@ class BatchRunner {
   // depends on the order across shards is refused before anything is written.
   bool TakeShard(WorkPlan& oPlan) {
     const Shard shard = _options.shard;
-    oPlan = PlanWork(FactsOfDocuments(), shard.count);
+    const WorkFacts facts = FactsOfDocuments();
+    oPlan = PlanWork(facts, shard.count);
     _result.shard = shard;
     _result.shardOf = _result.documents.size();
-    if (oPlan.ordered && oPlan.jobs.used < shard.count) {
-      _result.fatal = HostText("Error.Shards", {std::to_string(shard.count), oPlan.jobs.why});
+    std::string why = oPlan.ordered && oPlan.jobs.used < shard.count ? oPlan.jobs.why : ListsWhatItWrites(facts);
+    if (!why.empty()) {
+      _result.fatal = HostText("Error.Shards", {std::to_string(shard.count), why});
       _result.documents = DocumentResults();
       return false;
     }
@@ -376,6 +378,21 @@ class BatchRunner {
     _documents = std::move(documents);
     _result.selected = _result.documents.size();
     return true;
+  }
+
+  // Every shard lists the batch's folders before it saves: one that a shard writes into would give the
+  // shards that come after it another batch. The reason, or "" when no listed folder is written into.
+  std::string ListsWhatItWrites(const WorkFacts& iFacts) {
+    for (const FolderEntry& listed : _batch.input.folders) {
+      std::string windows, error;
+      if (!ToProviderPath(listed.path, _batch.folder, windows, error)) continue;
+      const std::string real = RealFolder(windows);
+      for (const DocumentFolders& document : iFacts.documents)
+        for (const std::string& written : document.writes)
+          if (listed.recursive ? LiesIn(written, real) : written == real)
+            return HostText("Shards.ListedWritten", {listed.path});
+    }
+    return "";
   }
 
   // Where each document is to go, as the provider's placement decides it on a plan of the disk.

@@ -53,13 +53,12 @@ bool Prepare(CommonArguments& ioArgs, plmbatch::BatchFile& oBatch, bool& oChecke
   std::string error;
   if (!ParseVariables(ioArgs.variables, ioArgs.options)) return false;
   oBatch.path = ioArgs.batchFile;
+  std::vector<plmbatch::BatchProblem> problems;
   if (!plmbatch::ReadBatchFile(ioArgs.batchFile, oBatch, error) ||
-      !plmbatch::SetUpHost(oBatch, ioArgs.options, error)) {
+      !plmbatch::PrepareBatch(oBatch, ioArgs.options, problems, oChecked, error)) {
     PrintError(oBatch, error);
     return false;
   }
-  std::vector<plmbatch::BatchProblem> problems;
-  oChecked = plmbatch::CheckBatch(oBatch, ioArgs.options, problems);
   for (const plmbatch::BatchProblem& problem : problems)
     PrintError(oBatch, plmbatch::Located(oBatch, problem));
   return true;

@@ -17,10 +17,17 @@ InProcessRun RunInProcess(const std::string& iBatchPath, const plmbatch::HostOpt
 InProcessRun RunInProcess(const plmbatch::BatchFile& iBatch, const plmbatch::HostOptions& iOptions,
                           const std::function<void()>& iBeforeRun) {
   InProcessRun run;
-  if (!plmbatch::SetUpHost(iBatch, iOptions, run.error)) return run;
+  // The same preparation and checks as plmbatch run: the mapping trees expanded, a refused batch not run.
+  plmbatch::BatchFile batch = iBatch;
+  std::vector<plmbatch::BatchProblem> problems;
+  bool checked = false;
+  if (!plmbatch::PrepareBatch(batch, iOptions, problems, checked, run.error)) return run;
+  for (const plmbatch::BatchProblem& problem : problems)
+    if (!problem.warning) run.error += plmbatch::Located(batch, problem) + "\n";
+  if (!checked) return run;
   run.prepared = true;
   if (iBeforeRun) iBeforeRun();
-  run.result = plmbatch::RunBatch(iBatch, iOptions, plmbatch::RunScope::Full);
+  run.result = plmbatch::RunBatch(batch, iOptions, plmbatch::RunScope::Full);
   return run;
 }
 

@@ -1,10 +1,11 @@
-// Runs a batch file in this process as plmbatch does (read, set up, run), so that the test seam of the OS
-// layer reaches every system call of the run.
+// Runs a batch file in this process as plmbatch run does (read, set up, checked whole, run), so that the
+// test seam of the OS layer reaches every system call of the run.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "BatchChecks.h"
 #include "BatchFile.h"
 #include "BatchRun.h"
 #include "HostSetup.h"
@@ -12,7 +13,7 @@
 namespace reliability {
 
 struct InProcessRun {
-  bool prepared = false;  // the batch file was read and the host set up
+  bool prepared = false;  // the batch file was read, the host set up and the batch passed its checks
   std::string error;      // why not
   plmbatch::RunResult result;
 };
