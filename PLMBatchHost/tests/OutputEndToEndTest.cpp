@@ -2,6 +2,10 @@
 // plain text. Pipes and signals are given by the POSIX shell, as a user's shell gives them.
 #include <set>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "EndToEndFixture.h"
 
 namespace {
@@ -202,16 +206,34 @@ TEST_F(EndToEnd, HostSavesReportMessageNumbersAndKeepTheNonModifiedRules) {
 }
 
 // A non-modified document that a host save writes keeps its name unless its renaming is asked for, as with
-// the provider's own save.
+// the provider's own save, and the file of the name it does not take is neither replaced nor backed up (only
+// the file of its current name is, as the provider's save options back it up): a FIFO there is not even
+// read.
 TEST_F(EndToEnd, HostSavesRenameANonModifiedDocumentOnlyWhenAsked) {
   const struct {
     const char* renameNonModified;
     const char* written;
-    const char* notWritten;
-  } cases[] = {{"No", "PUMP.model", "PUMP_V2.model"}, {"Yes", "PUMP_V2.model", "PUMP.model"}};
+    const char* notWritten;  // present before the run, and left as it is
+    std::size_t itsBackUps;  // back-ups of it
+    bool fifo;               // it is a FIFO, not a file
+  } cases[] = {
+    {"No", "PUMP.model", "PUMP_V2.model", 0, false},
+    {"Yes", "PUMP_V2.model", "PUMP.model", 1, false},
+#if !defined(_WIN32)
+    {"No", "PUMP.model", "PUMP_V2.model", 0, true}
+#endif
+  };
   for (const auto& c : cases) {
+    const std::string what = std::string(c.renameNonModified) + (c.fifo ? " fifo" : "");
     fs::remove_all(Native("out/hostsave"));
     fs::create_directories(Native("out/hostsave"));
+    const std::string present = std::string("out/hostsave/") + c.notWritten;
+    if (!c.fifo) WriteFile(present, "earlier");
+#if !defined(_WIN32)
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(Native(present).c_str(), 0644), 0);
+    }
+#endif
     WriteBatchFile(std::string(R"(<Batch>
   <Drive letter="C" root="vault"/><Drive letter="D" root="out"/>
   <MappingDirectory key="\ DEFAULT \">D:\hostsave</MappingDirectory>
@@ -223,12 +245,20 @@ TEST_F(EndToEnd, HostSavesRenameANonModifiedDocumentOnlyWhenAsked) {
     <Tag name="Rename_scope"><Value>Yes</Value></Tag>
     <Tag name="Append_string_status"><Value>Yes</Value></Tag>
     <Tag name="Append_string"><Value>_V2</Value></Tag>
+    <Tag name="File_replace"><Value>Yes</Value></Tag>
+    <Tag name="SaveBackUpData"><Value>Yes</Value></Tag>
   </Output>
 </Batch>)");
     Outcome o = Run(RunBatch());
-    EXPECT_EQ(o.exitCode, 0) << c.renameNonModified << o.out << o.err;
-    EXPECT_EQ(ReadFile(std::string("out/hostsave/") + c.written), "pump v2") << c.renameNonModified;
-    EXPECT_FALSE(Exists(std::string("out/hostsave/") + c.notWritten)) << c.renameNonModified;
+    EXPECT_EQ(o.exitCode, 0) << what << o.out << o.err;
+    EXPECT_EQ(ReadFile(std::string("out/hostsave/") + c.written), "pump v2") << what;
+    if (!c.fifo) {
+      EXPECT_EQ(ReadFile(present), "earlier") << what;
+    }
+    std::size_t backUps = 0;
+    for (const auto& entry : fs::directory_iterator(Native("out/hostsave")))
+      backUps += entry.path().filename().string().rfind(std::string(c.notWritten) + ".DLC.", 0) == 0;
+    EXPECT_EQ(backUps, c.itsBackUps) << what;
   }
 }
 

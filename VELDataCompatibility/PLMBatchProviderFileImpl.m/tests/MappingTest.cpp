@@ -225,6 +225,24 @@ TEST_F(MappingOnDisk, KeepFileTreeCreatesTheTargetOrFallsBackToAnEarlierLine) {
   EXPECT_EQ(trace.Take().back(), "LEAVE File:getAndCreateTargetDir no Mapping defined");
 }
 
+TEST_F(MappingOnDisk, AnExistingLevelThatMayNotBeWrittenIsOneThatCouldNotBeMade) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "a folder's read-only attribute does not stop files from being added to it";
+#endif
+  // The last line's folder is there but may not be written into (no owner write bit, for root too): it
+  // gives way to the earlier line, as a level that cannot be made does.
+  std::filesystem::create_directories(Native("out/locked"));
+  std::filesystem::permissions(Native("out/locked"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  ProviderHolder provider;
+  SetTag(*provider, "KeepFileTree", "Yes");
+  SetMapping(*provider, {Line(Windows("out/open")), Line(Windows("out/locked"))});
+  EXPECT_EQ(Lookup(*provider, Windows("src/a.txt")), Windows("out/open"));
+  EXPECT_EQ(Access::CreateDirectoryRecursive(*provider, U(Windows("out/locked"))), 0);
+  std::filesystem::permissions(Native("out/locked"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+}
+
 TEST_F(MappingOnDisk, CreatesLevelByLevelBelowTheFirstTwoParts) {
 #if defined(_WIN32)
   GTEST_SKIP() << "counts the levels below a drive the test maps; Windows maps none";

@@ -1092,15 +1092,19 @@ TEST_F(SaveDocumentTest, TheTraceChangesNothingThatASaveDoes) {
 
 TEST_F(SaveDocumentTest, WritingOntoItsOwnFileLeavesItIntact) {
   SetTag(*_provider, "File_replace", "Yes");
+  SetTag(*_provider, "SaveBackUpData", "Yes");
   SetTarget(Windows("in"));
   VELDocument* document = Open("in/PUMP.model");
-  const Outcome outcome = Save(document, 1);
+  const Outcome outcome = Save(document, 1, Trace::On);
   EXPECT_EQ(outcome.result, S_OK);
   EXPECT_EQ(outcome.rc, 0);
   EXPECT_EQ(outcome.messages,
             (std::vector<Message>{{-81, Windows("in/PUMP.model")}, {-104, Windows("in/PUMP.model")}}));
   EXPECT_EQ(ReadFile("in/PUMP.model"), kNewContent);
+  // Nothing was replaced, so nothing was backed up, and the trace names no back-up.
   EXPECT_EQ(Listing("in"), (std::set<std::string>{"PUMP.model"}));
+  for (const std::string& line : outcome.trace)
+    EXPECT_EQ(line.find("Save BackUp data"), std::string::npos) << line;
 }
 
 }  // namespace
