@@ -323,7 +323,7 @@ class BatchRunner {
   VELUnicodeString DefaultTargetDir() {
     const VELListValVELUnicodeString given = _output->GetParameterValue("Default_TargetDir", nullptr);
     return given.Size() > 0 && given[1].IsEmpty() == 0 ? given[1]
-                                                      : _context.GetMappingDirectory("\\ DEFAULT \\");
+                                                       : _context.GetMappingDirectory("\\ DEFAULT \\");
   }
 
   // Document iAt saved (in a worker, when there are several), as its result.
@@ -345,7 +345,8 @@ class BatchRunner {
   // Targets are the same file when their real forms are (whatever names lead to their folder).
   DocumentResult MarkConflict(DocumentResult iDoc) {
     if (iDoc.save.target) {
-      const std::string key = iDoc.save.targetReal.empty() ? ForDisplay(*iDoc.save.target) : iDoc.save.targetReal;
+      const std::string key =
+          iDoc.save.targetReal.empty() ? ForDisplay(*iDoc.save.target) : iDoc.save.targetReal;
       iDoc.conflict = _targetsWritten.count(key) > 0;
       if (IsWritten(iDoc.save.status)) _targetsWritten.insert(key);
     }
@@ -360,7 +361,8 @@ class BatchRunner {
     oPlan = PlanWork(facts, shard.count);
     _result.shard = shard;
     _result.shardOf = _result.documents.size();
-    std::string why = oPlan.ordered && oPlan.jobs.used < shard.count ? oPlan.jobs.why : ListsWhatItWrites(facts);
+    std::string why =
+        oPlan.ordered && oPlan.jobs.used < shard.count ? oPlan.jobs.why : ListsWhatItWrites(facts);
     if (!why.empty()) {
       _result.fatal = HostText("Error.Shards", {std::to_string(shard.count), why});
       _result.documents = DocumentResults();
@@ -410,7 +412,8 @@ class BatchRunner {
     setup.defaultFolder = Utf8(DefaultTargetDir());
     std::vector<std::string> ids;
     ids.reserve(_result.documents.size());
-    for (std::size_t i = 0; i < _result.documents.size(); ++i) ids.push_back(_result.documents.WithoutDisplay(i).id);
+    for (std::size_t i = 0; i < _result.documents.size(); ++i)
+      ids.push_back(_result.documents.WithoutDisplay(i).id);
     return ReceivingFactsOf(ids, _accepted, setup);
   }
 
@@ -534,12 +537,14 @@ class BatchRunner {
     VELUnicodeString target = sourceName;
     short replace = 0, backUp = 0, status = PLMBatchSaveOptionStatus::kApplied;
     ioDoc.saveResult = _output->ApplyInternalOption(target, replace, backUp, status);
-    if (status == PLMBatchSaveOptionStatus::kInactive || status == PLMBatchSaveOptionStatus::kTargetNotWritable) {
+    if (status == PLMBatchSaveOptionStatus::kInactive ||
+        status == PLMBatchSaveOptionStatus::kTargetNotWritable) {
       record.status = PLMBatchSaveStatus::Failed;
       record.code = PLMBatchSaveMessage::kCopyFailed;
-      report = Unicode(HostText(status == PLMBatchSaveOptionStatus::kInactive ? "Reason.SaveOptionsOff"
-                                                                              : "Reason.TargetFolderNotWritable") +
-                       "\n");
+      report =
+          Unicode(HostText(status == PLMBatchSaveOptionStatus::kInactive ? "Reason.SaveOptionsOff"
+                                                                         : "Reason.TargetFolderNotWritable") +
+                  "\n");
     } else {
       // A back-up copy that failed (status 6) was of a file that stays, or of the one this write replaces,
       // which the copy then keeps itself: as in the provider's own save, the write goes on.
@@ -577,7 +582,7 @@ class BatchRunner {
   VELListValVELUnicodeString _accepted;
   std::vector<bool> _acceptedModified;  // each accepted path's flag, by its position in _accepted
   std::vector<VELBaseUnknown_var> _documents;
-  bool _hostBackUps = false;             // the output provider's "SaveBackUpData" is Yes, for host saves
+  bool _hostBackUps = false;  // the output provider's "SaveBackUpData" is Yes, for host saves
   std::set<std::string> _targetsWritten;
 };
 

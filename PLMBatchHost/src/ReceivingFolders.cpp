@@ -39,8 +39,8 @@ std::string RealTarget(const std::string& iTarget) {
   return RealFormOf(iTarget, false);
 }
 
-WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments, const VELListValVELUnicodeString& iListed,
-                           const ReceivingSetup& iSetup) {
+WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
+                           const VELListValVELUnicodeString& iListed, const ReceivingSetup& iSetup) {
   WorkFacts facts;
   facts.hostSaves = iSetup.hostSaves;
   facts.uniqueNames = !iSetup.keepFileTree && !iSetup.hostSaves;
@@ -66,7 +66,8 @@ WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments, const VEL
     if (iSetup.hostSaves) {
       folders.writes.push_back(real.Of(iSetup.defaultFolder));
     } else {
-      const PLMBatchPlacement placement = PLMBatchPlaceDocument(iSetup.lines, path, iSetup.keepFileTree, plan);
+      const PLMBatchPlacement placement =
+          PLMBatchPlaceDocument(iSetup.lines, path, iSetup.keepFileTree, plan);
       // The lines passed over were tried: their levels may have been made in part.
       for (const int line : placement.passedOver) {
         VELUnicodeString in, out, res;

@@ -20,8 +20,8 @@ struct ReceivingSetup {
 };
 
 // The folders of each document of iDocuments (identifiers, in batch order), iListed being the batch's list.
-WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments, const VELListValVELUnicodeString& iListed,
-                           const ReceivingSetup& iSetup);
+WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
+                           const VELListValVELUnicodeString& iListed, const ReceivingSetup& iSetup);
 
 // The real form of a folder or of a target name in its folder (velos::RealPath; a link bearing the target's
 // name is not followed); the native form when it cannot be had.

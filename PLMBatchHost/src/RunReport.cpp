@@ -192,12 +192,12 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
     const SaveRecord& save = d.save;
     for (const std::string& backUp : save.backUps) backUps.push_back(ForDisplay(backUp));
     doc["backups"] = backUps;
-    doc["mapping"] =
-        save.placed && save.target
-            ? nlohmann::ordered_json{{"line", save.mappingLine == 0 ? nlohmann::ordered_json(nullptr)
-                                                                    : nlohmann::ordered_json(save.mappingLine)},
-                                     {"fallback", save.fallback}}
-            : nlohmann::ordered_json(nullptr);
+    doc["mapping"] = save.placed && save.target
+                         ? nlohmann::ordered_json{{"line", save.mappingLine == 0
+                                                               ? nlohmann::ordered_json(nullptr)
+                                                               : nlohmann::ordered_json(save.mappingLine)},
+                                                  {"fallback", save.fallback}}
+                         : nlohmann::ordered_json(nullptr);
     doc["conflict"] = d.conflict;
     doc["open"] = {{"hresult", HresultText(d.openResult)}, {"code", d.openCode}, {"report", d.openReport}};
     if (d.saveAttempted) {
@@ -212,9 +212,10 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
           {"target", save.target ? nlohmann::ordered_json(*save.target) : nlohmann::ordered_json(nullptr)},
           {"targetNative",
            save.target ? nlohmann::ordered_json(ForDisplay(*save.target)) : nlohmann::ordered_json(nullptr)},
-          {"targetReal", save.target ? nlohmann::ordered_json(save.targetReal.empty() ? ForDisplay(*save.target)
-                                                                                      : save.targetReal)
-                                     : nlohmann::ordered_json(nullptr)}};
+          {"targetReal",
+           save.target
+               ? nlohmann::ordered_json(save.targetReal.empty() ? ForDisplay(*save.target) : save.targetReal)
+               : nlohmann::ordered_json(nullptr)}};
       if (!save.reason.empty()) doc["save"]["copyFailure"] = save.reason;
     } else {
       doc["save"] = nullptr;

@@ -11,16 +11,16 @@ namespace plmbatch {
 namespace {
 
 std::string Describe(const DocumentResult& iDoc) {
-  std::string text = iDoc.id + "|" + iDoc.display + "|" + std::to_string(iDoc.modified) +
-                     std::to_string(iDoc.opened) + std::to_string(iDoc.saveAttempted) + "|" +
-                     std::to_string(iDoc.openResult) + "," + std::to_string(iDoc.openCode) + "," +
-                     iDoc.openReport + "|" + std::to_string(iDoc.saveResult) + "," +
-                     std::to_string(iDoc.saveCode) + "," + iDoc.saveReport + "|" +
-                     (iDoc.save.target ? "target=" + *iDoc.save.target : "no target") + "|" +
-                     iDoc.save.targetReal + "|" + iDoc.save.reason + "|" +
-                     std::to_string(static_cast<int>(iDoc.save.status)) + "," + std::to_string(iDoc.save.code) +
-                     "|mapping " + std::to_string(iDoc.save.placed) + std::to_string(iDoc.save.mappingLine) +
-                     std::to_string(iDoc.save.fallback) + "|conflict " + std::to_string(iDoc.conflict);
+  std::string text =
+      iDoc.id + "|" + iDoc.display + "|" + std::to_string(iDoc.modified) + std::to_string(iDoc.opened) +
+      std::to_string(iDoc.saveAttempted) + "|" + std::to_string(iDoc.openResult) + "," +
+      std::to_string(iDoc.openCode) + "," + iDoc.openReport + "|" + std::to_string(iDoc.saveResult) + "," +
+      std::to_string(iDoc.saveCode) + "," + iDoc.saveReport + "|" +
+      (iDoc.save.target ? "target=" + *iDoc.save.target : "no target") + "|" + iDoc.save.targetReal + "|" +
+      iDoc.save.reason + "|" + std::to_string(static_cast<int>(iDoc.save.status)) + "," +
+      std::to_string(iDoc.save.code) + "|mapping " + std::to_string(iDoc.save.placed) +
+      std::to_string(iDoc.save.mappingLine) + std::to_string(iDoc.save.fallback) + "|conflict " +
+      std::to_string(iDoc.conflict);
   for (const std::string& backUp : iDoc.save.backUps) text += "|back-up " + backUp;
   for (const MessageRecord& m : iDoc.messages)
     text += "|" + std::to_string(m.number) + ":" + m.parameter + ":" + m.text;
@@ -58,7 +58,8 @@ std::vector<DocumentResult> Documents() {
   failed.save.reason = "the disk is full";
   failed.save.status = PLMBatchSaveStatus::Failed;
   failed.save.code = 79;
-  failed.save.backUps = {"Z:\\out\\b.model.DLC.2026.01.02_03.04.05", "Z:\\out\\c.model.DLC.2026.01.02_03.04.05.1"};
+  failed.save.backUps = {"Z:\\out\\b.model.DLC.2026.01.02_03.04.05",
+                         "Z:\\out\\c.model.DLC.2026.01.02_03.04.05.1"};
   failed.save.placed = true;
   failed.save.mappingLine = 3;
   failed.save.fallback = true;

@@ -11,7 +11,8 @@ using plmbatch::PlanWork;
 using plmbatch::WorkFacts;
 
 // A document read from iSource, written into iWrites (the folder it goes to last), named iName.
-DocumentFolders Doc(const std::string& iSource, std::vector<std::string> iWrites, const std::string& iName = "") {
+DocumentFolders Doc(const std::string& iSource, std::vector<std::string> iWrites,
+                    const std::string& iName = "") {
   return {iSource, std::move(iWrites), iName};
 }
 

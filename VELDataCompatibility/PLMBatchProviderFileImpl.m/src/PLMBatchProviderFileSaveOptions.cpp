@@ -120,7 +120,8 @@ HRESULT PLMBatchProviderFileAdapter::ApplyInternalOption(VELUnicodeString& ioDoc
     ioDocPath = *target;
   }
   record.target = ioDocPath;
-  if (FAILED(result) && oRC == PLMBatchSaveOptionStatus::kApplied) oRC = PLMBatchSaveOptionStatus::kCheckFailed;
+  if (FAILED(result) && oRC == PLMBatchSaveOptionStatus::kApplied)
+    oRC = PLMBatchSaveOptionStatus::kCheckFailed;
 
   if (BatchTrace.IsActive()) {
     BatchTraceLeave("File:ApplyInternalOption RC=%d on <%s>", static_cast<int>(oRC),

@@ -147,9 +147,9 @@ struct CopyJob {
   std::wstring targetPath;
   UniqueHandle sourceFile;
   BY_HANDLE_FILE_INFORMATION sourceInfo{};
-  DWORD writeThrough = 0;  // MOVEFILE_WRITE_THROUGH for a durable copy
-  bool sourcePlanned = false;       // a dry run's source that it planned earlier
-  dryrun::PlannedSource planned;    // then, what the copy would read
+  DWORD writeThrough = 0;         // MOVEFILE_WRITE_THROUGH for a durable copy
+  bool sourcePlanned = false;     // a dry run's source that it planned earlier
+  dryrun::PlannedSource planned;  // then, what the copy would read
 };
 
 // Checks the names and opens the source; `ready` is false in a dry run, which plans the copy instead.

@@ -156,11 +156,13 @@ Status Copy(std::string_view dstDir, std::string_view dstName, const PlannedSour
     return Failure(EEXIST, target, "already exists and is left as it is");
   // The source itself at the target name (a hard link, a link to it, or the same planned file).
   const EntryInfo followed = present.link ? StateOf(key, AccessChecks::None) : present;
-  if (followed.kind == EntryKind::Regular && followed.device == source.device && followed.inode == source.inode)
+  if (followed.kind == EntryKind::Regular && followed.device == source.device &&
+      followed.inode == source.inode)
     return Status::Ok();
   if (present.kind == EntryKind::Directory) {
-    return keptAs != nullptr ? Failure(EISDIR, target, "cannot put the copy in place: a directory holds the name")
-                             : ErrnoFailure(EISDIR, target, "cannot put the copy in place");
+    return keptAs != nullptr
+               ? Failure(EISDIR, target, "cannot put the copy in place: a directory holds the name")
+               : ErrnoFailure(EISDIR, target, "cannot put the copy in place");
   }
   if (keptAs != nullptr && present.kind != EntryKind::None) {
     for (int number = 0; number <= kMostNumberedBackUps; ++number) {

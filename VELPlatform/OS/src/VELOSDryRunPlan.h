@@ -21,7 +21,7 @@ Status MakeDirectory(std::string_view windowsPath);
 // The source of a planned copy: what its file is, on the disk or in the plan.
 struct PlannedSource {
   std::uint64_t size = 0;
-  bool ownerWritable = true;            // the copy keeps the source's mode: a read-only source, a read-only copy
+  bool ownerWritable = true;  // the copy keeps the source's mode: a read-only source, a read-only copy
   std::uint64_t device = 0, inode = 0;  // its identity, for the copy of a file onto itself
 };
 

@@ -71,8 +71,9 @@ Status GetEntryInfoNoFollow(std::string_view windowsPath, EntryInfo& info) {
     return ErrnoFailure(error, windowsPath, "cannot get its file information");
   }
   info.link = S_ISLNK(st.st_mode);
-  info.kind = S_ISREG(st.st_mode) ? EntryKind::Regular : S_ISDIR(st.st_mode) ? EntryKind::Directory
-                                                                               : EntryKind::Other;
+  info.kind = S_ISREG(st.st_mode)   ? EntryKind::Regular
+              : S_ISDIR(st.st_mode) ? EntryKind::Directory
+                                    : EntryKind::Other;
   info.size = static_cast<std::uint64_t>(st.st_size);
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.inode = static_cast<std::uint64_t>(st.st_ino);

@@ -80,8 +80,8 @@ Status GetEntryInfoNoFollow(std::string_view windowsPath, EntryInfo& info) {
   }
   info.link = (file.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
   const bool directory = (file.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  info.kind = info.link    ? EntryKind::Other
-              : directory ? EntryKind::Directory
+  info.kind = info.link                ? EntryKind::Other
+              : directory              ? EntryKind::Directory
               : type == FILE_TYPE_DISK ? EntryKind::Regular
                                        : EntryKind::Other;
   if (info.kind == EntryKind::Regular)

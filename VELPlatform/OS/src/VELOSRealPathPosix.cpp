@@ -29,7 +29,8 @@ Status RealPath(std::string_view windowsPath, std::string& realPath, bool follow
       realPath += rest;
       return Status::Ok();
     }
-    if (errno != ENOENT && errno != ENOTDIR) return ErrnoFailure(errno, windowsPath, "cannot resolve the path");
+    if (errno != ENOENT && errno != ENOTDIR)
+      return ErrnoFailure(errno, windowsPath, "cannot resolve the path");
     const std::size_t slash = existing.find_last_of('/');
     if (slash == std::string::npos) return ErrnoFailure(errno, windowsPath, "cannot resolve the path");
     const std::string level = existing.substr(slash + 1);

@@ -85,7 +85,8 @@ inline SysError StatPath(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& i
 }
 
 // What is at `path` itself: a link or junction there is opened, not followed.
-inline SysError StatPathNoFollow(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info, DWORD& fileType) {
+inline SysError StatPathNoFollow(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info,
+                                 DWORD& fileType) {
   SysError error;
   if (Injected(Op::Stat, error)) return error;
   UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
@@ -105,8 +106,8 @@ inline SysError FinalPath(const std::wstring& path, std::wstring& finalPath) {
   if (!file.valid()) return LastError();
   finalPath.resize(MAX_PATH);
   for (;;) {
-    const DWORD length = ::GetFinalPathNameByHandleW(file.get(), finalPath.data(),
-                                                     static_cast<DWORD>(finalPath.size()), FILE_NAME_NORMALIZED);
+    const DWORD length = ::GetFinalPathNameByHandleW(
+        file.get(), finalPath.data(), static_cast<DWORD>(finalPath.size()), FILE_NAME_NORMALIZED);
     if (length == 0) return LastError();
     if (length < finalPath.size()) {
       finalPath.resize(length);

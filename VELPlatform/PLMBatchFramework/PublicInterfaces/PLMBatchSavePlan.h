@@ -94,8 +94,9 @@ VEL_BATCH_EXPORT HRESULT PLMBatchCopyAsPlanned(PLMBatchSaveFacts& ioFacts, PLMBa
 
 // A back-up by a copy of a file that stays (PLMBatchInfraServices::CopyOneFileToBackUp) of iName in
 // iDirectory, told to ioRecord when made. oBackUpName is the name written, or on failure the last tried.
-VEL_BATCH_EXPORT HRESULT PLMBatchBackUpByCopy(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
-                                              VELUnicodeString& oBackUpName, PLMBatchSaveRecord& ioRecord);
+VEL_BATCH_EXPORT HRESULT PLMBatchBackUpByCopy(const VELUnicodeString& iDirectory,
+                                              const VELUnicodeString& iName, VELUnicodeString& oBackUpName,
+                                              PLMBatchSaveRecord& ioRecord);
 
 // The name a back-up of the file iName made now takes first: iName.DLC.<now as %Y.%m.%d_%H.%M.%S>.
 VEL_BATCH_EXPORT VELUnicodeString PLMBatchBackUpBaseName(const VELUnicodeString& iName);

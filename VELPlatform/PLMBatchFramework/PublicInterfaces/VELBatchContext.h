@@ -39,9 +39,9 @@ class VEL_BATCH_EXPORT VELBatchContext {
   // ---- What providers ask -----------------------------------------------------------------------
   VELUnicodeString GetPLMBatchProviderName() const;     // the input provider's name
   VELUnicodeString GetPLMBatchOutProviderName() const;  // the output provider's name ("" when none)
-  int GetWriteMode() const;                              // 2 the batch writes, 0 it reads
+  int GetWriteMode() const;                             // 2 the batch writes, 0 it reads
   VELUnicodeString GetMappingDirectory(VELUnicodeString iKey) const;  // "" when the key is unknown
-  VELListValVELUnicodeString GetListOfDoc() const;       // O(1): shares the context's buffer
+  VELListValVELUnicodeString GetListOfDoc() const;                    // O(1): shares the context's buffer
   int GetBatchOwner() const;
   // Appends the selected objects to oList; answers their number.
   int GetListOfSelectedObjects(VELListValVELBaseUnknown_var& oList) const;

@@ -33,7 +33,9 @@ class MappingIndex final : public VELListIndex {
     const auto found = _linesByIn.find(iDirectory.Utf16());
     return found == _linesByIn.end() ? nullptr : &found->second;
   }
-  const VELUnicodeString& OutOf(int iPosition) const { return _outs[static_cast<std::size_t>(iPosition - 1)]; }
+  const VELUnicodeString& OutOf(int iPosition) const {
+    return _outs[static_cast<std::size_t>(iPosition - 1)];
+  }
 
  private:
   std::vector<VELUnicodeString> _outs;

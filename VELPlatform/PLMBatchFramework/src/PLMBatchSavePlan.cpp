@@ -34,12 +34,13 @@ HRESULT PLMBatchCopyAsPlanned(PLMBatchSaveFacts& ioFacts, PLMBatchSavePlan& ioPl
     const PLMBatchTaking taking = ioPlan.noReplace() ? PLMBatchTaking::NewName
                                   : keep             ? PLMBatchTaking::BackingUp
                                                      : PLMBatchTaking::Replace;
-    const char* operation = taking == PLMBatchTaking::NewName     ? "PLMBatchInfraServices:CopyOneFileToNewName"
-                            : taking == PLMBatchTaking::BackingUp ? "PLMBatchInfraServices:CopyOneFileToDirBackingUp"
-                                                                  : "PLMBatchInfraServices:CopyOneFileToDir";
-    outcome = PLMBatchCopy(operation, iCopy.sourceDir, iCopy.sourceName, iCopy.targetDir, iCopy.targetName,
-                           taking, taking == PLMBatchTaking::BackingUp ? PLMBatchBackUpBaseName(iCopy.targetName)
-                                                                       : VELUnicodeString());
+    const char* operation = taking == PLMBatchTaking::NewName ? "PLMBatchInfraServices:CopyOneFileToNewName"
+                            : taking == PLMBatchTaking::BackingUp
+                                ? "PLMBatchInfraServices:CopyOneFileToDirBackingUp"
+                                : "PLMBatchInfraServices:CopyOneFileToDir";
+    outcome = PLMBatchCopy(
+        operation, iCopy.sourceDir, iCopy.sourceName, iCopy.targetDir, iCopy.targetName, taking,
+        taking == PLMBatchTaking::BackingUp ? PLMBatchBackUpBaseName(iCopy.targetName) : VELUnicodeString());
     // Whatever the copy kept under a back-up name is on disk, and told, even when the copy then failed.
     if (!outcome.keptAs.empty()) {
       oKeptAs = VELUnicodeString(outcome.keptAs);
@@ -68,8 +69,8 @@ HRESULT PLMBatchCopyAsPlanned(PLMBatchSaveFacts& ioFacts, PLMBatchSavePlan& ioPl
 
 HRESULT PLMBatchBackUpByCopy(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
                              VELUnicodeString& oBackUpName, PLMBatchSaveRecord& ioRecord) {
-  const HRESULT result =
-      PLMBatchInfraServices::CopyOneFileToBackUp(iDirectory, iName, PLMBatchBackUpBaseName(iName), oBackUpName);
+  const HRESULT result = PLMBatchInfraServices::CopyOneFileToBackUp(
+      iDirectory, iName, PLMBatchBackUpBaseName(iName), oBackUpName);
   if (SUCCEEDED(result)) ioRecord.backUps.emplace_back(PLMBatchPathIn(iDirectory, oBackUpName.ToUtf8()));
   return result;
 }
