@@ -1,6 +1,7 @@
 // End-to-end: a batch saved by several worker processes has the outcome of one: the same files under the
 // same names, the same back-ups, and the same report, in batch order; a batch whose outcome depends on the
 // order across folders keeps to fewer workers and says why.
+#include <map>
 #include <regex>
 #include <set>
 
@@ -167,6 +168,37 @@ INSTANTIATE_TEST_SUITE_P(
              kPresentTargets, true, "host saves"}),
     [](const ::testing::TestParamInfo<Case>& iInfo) { return std::string(iInfo.param.name); });
 
+#if !defined(_WIN32)
+// Two lines whose folders are one on disk (a link the folders' owner made): their documents meet in one
+// folder, so they go to one worker and the later ones are conflicts, as with one process.
+TEST_F(ManyFolders, OneFolderUnderTwoNamesIsWrittenByOneWorker) {
+  const std::string output =
+      "<Output provider=\"File\"><Tag name=\"Directory_mapping\">"
+      "<Value>IN=C:\\src\\parts OUT=D:\\released\\x RES=a</Value>"
+      "<Value>IN=C:\\src\\drawings OUT=D:\\released\\y RES=b</Value></Tag>"
+      "<Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag>" +
+      std::string(kReplaceWithBackUps) + "</Output>";
+  WriteBatch(AllSources(), output);
+  std::map<int, Outcome> outcomes;
+  for (const int jobs : {1, 8}) {
+    FreshOut(Layout{{}, {"released/y"}});
+    fs::create_directory_symlink("y", Native("out/released/x"));
+    outcomes[jobs] = Run(RunBatch() + " --jobs " + std::to_string(jobs));
+    fs::rename(Native("out"), Native("out." + std::to_string(jobs)));
+  }
+  const Outcome& one = outcomes[1];
+  const Outcome& eight = outcomes[8];
+  // N1 to N4 of drawings after those of parts, and the 12 later ones of the four folders that no line maps,
+  // which meet in the fallback folder.
+  EXPECT_EQ(one.report["summary"]["conflicts"], 16) << one.err;
+  EXPECT_EQ(eight.exitCode, one.exitCode);
+  EXPECT_EQ(Masked(eight.out), Masked(one.out));
+  EXPECT_EQ(Masked(eight.err), Masked(one.err));
+  EXPECT_EQ(Files("out.8"), Files("out.1"));
+  ExpectSameReport(eight.report, one.report);
+}
+#endif
+
 }  // namespace
 
 class Shards : public ManyFolders {};
@@ -206,17 +238,36 @@ TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
   }
 }
 
-TEST_F(Shards, ABatchWhoseOutcomeDependsOnTheOrderIsNotShardedAndNothingIsWritten) {
-  // A flat target: the names borne in several folders are made unique by one counter, in batch order.
-  WriteBatch(AllSources(), Mapped(false, ""));
-  FreshOut({});
-  const Outcome o = Run(RunBatch() + " --shard 1/3");
-  EXPECT_EQ(o.exitCode, 2);
-  EXPECT_NE(o.err.find("cannot be run in 3 shards"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("one counter"), std::string::npos) << o.err;
-  EXPECT_EQ(o.report["documents"].size(), 0u);
-  EXPECT_EQ(Files("out"), (std::multiset<std::pair<std::string, std::string>>{{"inbox", "<folder>"},
-                                                                              {"released", "<folder>"}}));
+TEST_F(Shards, ABatchTheShardsWouldRunOtherwiseThanOneProcessIsRefusedAndNothingIsWritten) {
+  const struct {
+    const char* what;
+    std::string output;
+    const char* reason;
+  } cases[] = {
+      // A flat target: the names borne in several folders are made unique by one counter, in batch order.
+      {"flat target", Mapped(false, ""), "one counter"},
+      // A receiving folder in the listed C:\src: each shard would list what the shards before it wrote.
+      {"receiving folder listed",
+       [] {
+         std::string output = Mapped(true, "");
+         const std::size_t at = output.find("D:\\released\\parts");
+         return output.replace(at, 17, "C:\\src\\released\\parts");
+       }(),
+       "the listed folder C:\\src is written into"},
+  };
+  for (const auto& c : cases) {
+    WriteBatch(AllSources(), c.output);
+    FreshOut({});
+    const Outcome o = Run(RunBatch() + " --shard 1/3");
+    EXPECT_EQ(o.exitCode, 2) << c.what;
+    EXPECT_NE(o.err.find("cannot be run in 3 shards"), std::string::npos) << c.what << o.err;
+    EXPECT_NE(o.err.find(c.reason), std::string::npos) << c.what << o.err;
+    EXPECT_EQ(o.report["documents"].size(), 0u) << c.what;
+    EXPECT_EQ(Files("out"), (std::multiset<std::pair<std::string, std::string>>{{"inbox", "<folder>"},
+                                                                                {"released", "<folder>"}}))
+        << c.what;
+    EXPECT_FALSE(Exists("vault/src/released")) << c.what;
+  }
 }
 
 #if !defined(_WIN32)
