@@ -113,7 +113,7 @@ std::vector<MessageRecord> TakeMessages() {
 }
 
 // The host's form of the record that the output provider filled for one save.
-SaveRecord HostFormOf(const PLMBatchSaveRecord& iRecord) {
+SaveRecord HostFormOf(const PLMBatchSaveRecord& iRecord, RealForms& ioReal) {
   SaveRecord save;
   save.status = iRecord.status;
   save.code = iRecord.code;
@@ -125,7 +125,7 @@ SaveRecord HostFormOf(const PLMBatchSaveRecord& iRecord) {
   save.reason = Utf8(iRecord.reason);
   if (save.target) {
     // Kept only where links or drive letters make it differ from what the target's name says.
-    const std::string real = RealTarget(*save.target);
+    const std::string real = ioReal.OfTarget(*save.target);
     if (real != ForDisplay(*save.target)) save.targetReal = real;
   }
   return save;
@@ -337,7 +337,7 @@ class BatchRunner {
     } else {
       SaveByProvider(doc, _documents[iAt]);
     }
-    doc.save = HostFormOf(_context.TakeSave());
+    doc.save = HostFormOf(_context.TakeSave(), _realForms);
     return doc;
   }
 
@@ -584,6 +584,7 @@ class BatchRunner {
   std::vector<VELBaseUnknown_var> _documents;
   bool _hostBackUps = false;  // the output provider's "SaveBackUpData" is Yes, for host saves
   std::set<std::string> _targetsWritten;
+  RealForms _realForms;  // of the receiving folders, for the targets' real forms
 };
 
 void Summarise(RunResult& ioResult) {

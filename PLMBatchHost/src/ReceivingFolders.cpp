@@ -9,34 +9,25 @@
 #include "VELPath.h"
 
 namespace plmbatch {
-namespace {
-
-std::string RealFormOf(const std::string& iPath, bool iFollowLast) {
-  std::string real;
-  return velos::RealPath(iPath, real, iFollowLast).ok() ? real : ForDisplay(iPath);
-}
-
-// The real forms of folders, each looked up once.
-class RealForms {
- public:
-  const std::string& Of(const std::string& iFolder) {
-    const auto [at, added] = _known.try_emplace(iFolder);
-    if (added) at->second = RealFolder(iFolder);
-    return at->second;
-  }
-
- private:
-  std::unordered_map<std::string, std::string> _known;
-};
-
-}  // namespace
 
 std::string RealFolder(const std::string& iFolder) {
-  return RealFormOf(iFolder, true);
+  std::string real;
+  return velos::RealPath(iFolder, real).ok() ? real : ForDisplay(iFolder);
 }
 
-std::string RealTarget(const std::string& iTarget) {
-  return RealFormOf(iTarget, false);
+const std::string& RealForms::OfFolder(const std::string& iFolder) {
+  const auto [at, added] = _known.try_emplace(iFolder);
+  if (added) at->second = RealFolder(iFolder);
+  return at->second;
+}
+
+std::string RealForms::OfTarget(const std::string& iTarget) {
+  const std::size_t slash = iTarget.find_last_of('\\');
+  if (slash == std::string::npos) return ForDisplay(iTarget);
+  const std::string& folder = OfFolder(iTarget.substr(0, slash));
+  const char separator = folder.find('/') != std::string::npos ? '/' : '\\';
+  return folder + (folder.empty() || folder.back() == separator ? "" : std::string(1, separator)) +
+         velos::ComparedName(iTarget.substr(slash + 1));
 }
 
 WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
@@ -61,10 +52,10 @@ WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
     VELUnicodeString directory, name;
     VELSplitPath(&path, &directory, &name);
     DocumentFolders folders;
-    folders.source = real.Of(directory.ToUtf8());
+    folders.source = real.OfFolder(directory.ToUtf8());
     folders.name = name.ToUtf8();
     if (iSetup.hostSaves) {
-      folders.writes.push_back(real.Of(iSetup.defaultFolder));
+      folders.writes.push_back(real.OfFolder(iSetup.defaultFolder));
     } else {
       const PLMBatchPlacement placement =
           PLMBatchPlaceDocument(iSetup.lines, path, iSetup.keepFileTree, plan);
@@ -72,10 +63,10 @@ WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
       for (const int line : placement.passedOver) {
         VELUnicodeString in, out, res;
         PLMBatchSplitMappingLine(iSetup.lines[line], in, out, res);
-        folders.writes.push_back(real.Of(out.ToUtf8()));
+        folders.writes.push_back(real.OfFolder(out.ToUtf8()));
       }
       folders.writes.push_back(
-          real.Of(placement.folder.IsEmpty() == 0 ? placement.folder.ToUtf8() : iSetup.fallbackFolder));
+          real.OfFolder(placement.folder.IsEmpty() == 0 ? placement.folder.ToUtf8() : iSetup.fallbackFolder));
     }
     facts.documents.push_back(std::move(folders));
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "VELListValVELUnicodeString.h"
@@ -23,9 +24,19 @@ struct ReceivingSetup {
 WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
                            const VELListValVELUnicodeString& iListed, const ReceivingSetup& iSetup);
 
-// The real form of a folder or of a target name in its folder (velos::RealPath; a link bearing the target's
-// name is not followed); the native form when it cannot be had.
+// The real form of a folder (velos::RealPath); its native form when it cannot be had.
 std::string RealFolder(const std::string& iFolder);
-std::string RealTarget(const std::string& iTarget);
+
+// The real forms of folders and of the targets in them, each folder looked up once: what a run's folders are
+// does not change while it runs.
+class RealForms {
+ public:
+  const std::string& OfFolder(const std::string& iFolder);
+  // The target's folder in real form, then its name as it is (a link bearing the name is not followed).
+  std::string OfTarget(const std::string& iTarget);
+
+ private:
+  std::unordered_map<std::string, std::string> _known;
+};
 
 }  // namespace plmbatch

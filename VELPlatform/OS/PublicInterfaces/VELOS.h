@@ -267,6 +267,8 @@ class VEL_OS_EXPORT AppendFile {
 // and folding as the lower case of the upper case, which is what Windows equates when it ignores case.
 VEL_OS_EXPORT std::u16string ToUpper(std::u16string_view text);
 VEL_OS_EXPORT std::u16string FoldCase(std::u16string_view text);
+// A file name (UTF-8) as this system's file names compare: case folded on Windows, as it is elsewhere.
+VEL_OS_EXPORT std::string ComparedName(std::string_view name);
 
 // ---- Time -------------------------------------------------------------------------------------------
 

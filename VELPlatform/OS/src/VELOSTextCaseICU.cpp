@@ -60,4 +60,8 @@ std::u16string FoldCase(std::u16string_view text) {
                  });
 }
 
+std::string ComparedName(std::string_view name) {
+  return std::string(name);
+}
+
 }  // namespace velos

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "VELOSWin32.h"
+#include "VELOSWin32Text.h"
 
 namespace velos {
 namespace {
@@ -48,6 +49,13 @@ std::u16string ToUpper(std::u16string_view text) {
 
 std::u16string FoldCase(std::u16string_view text) {
   return Map(ToUpper(text), LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING);
+}
+
+std::string ComparedName(std::string_view name) {
+  std::wstring wide;
+  if (!ToWide(name, wide)) return std::string(name);
+  const std::u16string folded = FoldCase(std::u16string(wide.begin(), wide.end()));
+  return ToUtf8(std::wstring(folded.begin(), folded.end()));
 }
 
 }  // namespace velos

@@ -38,6 +38,7 @@ class VEL_BATCH_EXPORT PLMBatchPlanningProbe final : public PLMBatchFolderProbe 
   bool MakeFolder(const VELUnicodeString& iFolder) override;
 
  private:
+  bool PlanFolder(const VELUnicodeString& iFolder);
   struct Planned;
   std::unique_ptr<Planned> _planned;
 };

@@ -70,18 +70,33 @@ PLMBatchFolderProbe& PLMBatchDiskProbe() {
 
 struct PLMBatchPlanningProbe::Planned {
   std::set<std::string> folders;  // real forms
+  // Each folder's state and the outcome of its making, as first found: a plan answers alike each time.
+  std::unordered_map<std::u16string, int> states;
+  std::unordered_map<std::u16string, bool> made;
 };
 
 PLMBatchPlanningProbe::PLMBatchPlanningProbe() : _planned(std::make_unique<Planned>()) {}
 PLMBatchPlanningProbe::~PLMBatchPlanningProbe() = default;
 
 int PLMBatchPlanningProbe::FolderState(const VELUnicodeString& iFolder) {
-  const std::string real = RealFormOf(iFolder);
-  if (!real.empty() && _planned->folders.count(real) > 0) return 0;
-  return PLMBatchInfraServices::CheckIfDirectory(iFolder);
+  const auto [at, added] = _planned->states.try_emplace(iFolder.Utf16(), 1);
+  if (!added) return at->second;
+  const std::string real = _planned->folders.empty() ? std::string() : RealFormOf(iFolder);
+  at->second = !real.empty() && _planned->folders.count(real) > 0
+                   ? 0
+                   : PLMBatchInfraServices::CheckIfDirectory(iFolder);
+  return at->second;
 }
 
 bool PLMBatchPlanningProbe::MakeFolder(const VELUnicodeString& iFolder) {
+  const auto [at, added] = _planned->made.try_emplace(iFolder.Utf16(), false);
+  if (!added) return at->second;
+  at->second = PlanFolder(iFolder);
+  if (at->second) _planned->states[iFolder.Utf16()] = 0;
+  return at->second;
+}
+
+bool PLMBatchPlanningProbe::PlanFolder(const VELUnicodeString& iFolder) {
   // Anything at the name (a file, a folder that may not be written, a link, dangling or not) stays.
   velos::EntryInfo here;
   if (!velos::GetEntryInfoNoFollow(iFolder.ToUtf8(), here).ok() || here.kind != velos::EntryKind::None)
