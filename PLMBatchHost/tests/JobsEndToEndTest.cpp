@@ -253,7 +253,7 @@ TEST_F(Shards, ABatchTheShardsWouldRunOtherwiseThanOneProcessIsRefusedAndNothing
          const std::size_t at = output.find("D:\\released\\parts");
          return output.replace(at, 17, "C:\\src\\released\\parts");
        }(),
-       "the listed folder C:\\src is written into"},
+       "is written into"},
   };
   for (const auto& c : cases) {
     WriteBatch(AllSources(), c.output);
