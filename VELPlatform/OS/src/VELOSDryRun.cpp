@@ -15,34 +15,36 @@ namespace {
 
 std::atomic<bool> dryRun{false};
 
-// The planned entries by canonical Windows path (letter case folded on Windows, whose names ignore it).
+// The planned entries by their real forms (velos::RealPath of the name in its folder), so that an entry
+// planned under one name of its folder is met under any other (a link, a drive letter, another letter case
+// where names ignore it).
 class Plan {
  public:
   static Plan& Instance() {
     static Plan plan;
     return plan;
   }
+  // The canonical form of a path, through which the plan's callers name entries.
   static bool Key(std::string_view windowsPath, std::string& key) {
-    if (!CanonicalWindowsPath(windowsPath, key).ok()) return false;
-#if defined(_WIN32)
-    for (char& c : key)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-#endif
-    return true;
+    return CanonicalWindowsPath(windowsPath, key).ok();
   }
-  bool Find(const std::string& key, EntryInfo& info) {
+  bool Find(std::string_view windowsPath, EntryInfo& info) {
+    std::string id;
+    if (!RealPath(windowsPath, id, /*followLast=*/false).ok()) return false;
     std::lock_guard<std::mutex> lock(_mutex);
-    const auto found = _entries.find(key);
+    const auto found = _entries.find(id);
     if (found == _entries.end()) return false;
     info = found->second;
     return true;
   }
   // A planned entry gets an identity of its own, which no file on the disk has (device 0).
-  void Put(const std::string& key, EntryInfo info) {
+  void Put(std::string_view windowsPath, EntryInfo info) {
+    std::string id;
+    if (!RealPath(windowsPath, id, /*followLast=*/false).ok()) return;
     std::lock_guard<std::mutex> lock(_mutex);
     info.device = 0;
     info.inode = ++_made;
-    _entries[key] = info;
+    _entries[id] = info;
   }
   void Clear() {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -93,6 +95,17 @@ EntryInfo PlannedEntry(EntryKind kind, std::uint64_t size, bool ownerWritable) {
   return info;
 }
 
+// Why the system finds no folder at a path that holds none: a file on the way (ENOTDIR), else ENOENT.
+int MissingFolderError(std::string_view canonical) {
+  for (std::string_view above = ParentOf(canonical); !above.empty(); above = ParentOf(above)) {
+    const EntryInfo info = StateOf(above, AccessChecks::None);
+    if (info.kind == EntryKind::Directory) return ENOENT;
+    if (info.kind != EntryKind::None) return ENOTDIR;
+    if (above.size() <= 3) break;
+  }
+  return ENOENT;
+}
+
 // A planned folder takes anything; one on the disk as its access says.
 bool CreatableIn(std::string_view windowsDir) {
   EntryInfo planned;
@@ -112,8 +125,7 @@ bool IsDryRun() {
 namespace dryrun {
 
 bool Planned(std::string_view windowsPath, EntryInfo& info) {
-  std::string key;
-  return Plan::Key(windowsPath, key) && Plan::Instance().Find(key, info);
+  return Plan::Instance().Find(windowsPath, info);
 }
 
 Status MakeDirectory(std::string_view windowsPath) {
@@ -125,7 +137,7 @@ Status MakeDirectory(std::string_view windowsPath) {
     return Failure(EEXIST, windowsPath, "cannot create the directory: a file of that name exists");
   const EntryInfo parent = StateOf(ParentOf(key), AccessChecks::None);
   if (parent.kind != EntryKind::Directory)
-    return ErrnoFailure(parent.kind == EntryKind::None ? ENOENT : ENOTDIR, windowsPath,
+    return ErrnoFailure(parent.kind == EntryKind::None ? MissingFolderError(ParentOf(key)) : ENOTDIR, windowsPath,
                         "cannot create the directory");
   if (!CreatableIn(ParentOf(key))) return ErrnoFailure(EACCES, windowsPath, "cannot create the directory");
   Plan::Instance().Put(key, PlannedEntry(EntryKind::Directory, 0, true));
@@ -146,7 +158,10 @@ Status Copy(std::string_view dstDir, std::string_view dstName, const PlannedSour
             std::string_view backUpName, std::string* keptAs) {
   const std::string target = Join(dstDir, dstName);
   const EntryInfo folder = StateOf(dstDir, AccessChecks::None);
-  if (folder.kind == EntryKind::None) return ErrnoFailure(ENOENT, dstDir, "cannot open the directory");
+  std::string canonicalDir;
+  if (folder.kind == EntryKind::None)
+    return ErrnoFailure(Plan::Key(dstDir, canonicalDir) ? MissingFolderError(canonicalDir) : ENOENT, dstDir,
+                        "cannot open the directory");
   if (folder.kind != EntryKind::Directory) return ErrnoFailure(ENOTDIR, dstDir, "cannot open the directory");
   if (!CreatableIn(dstDir)) return ErrnoFailure(EACCES, target, "cannot create a temporary file beside it");
   std::string key;
