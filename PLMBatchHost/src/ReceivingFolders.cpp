@@ -44,8 +44,10 @@ WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
     }
   }
   // One plan for the whole batch, in batch order: a level one document's save makes is there for the next.
+  // On a plan, the documents of one folder all go where the first went: each folder is placed once.
   PLMBatchPlanningProbe plan;
   RealForms real;
+  std::unordered_map<std::u16string, std::vector<std::string>> writesOf;
   facts.documents.reserve(iDocuments.size());
   for (const std::string& id : iDocuments) {
     const VELUnicodeString path(std::string_view{id});
@@ -54,20 +56,21 @@ WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
     DocumentFolders folders;
     folders.source = real.OfFolder(directory.ToUtf8());
     folders.name = name.ToUtf8();
-    if (iSetup.hostSaves) {
-      folders.writes.push_back(real.OfFolder(iSetup.defaultFolder));
-    } else {
-      const PLMBatchPlacement placement =
-          PLMBatchPlaceDocument(iSetup.lines, path, iSetup.keepFileTree, plan);
+    const auto [known, added] = writesOf.try_emplace(directory.Utf16());
+    if (added && iSetup.hostSaves) {
+      known->second.push_back(real.OfFolder(iSetup.defaultFolder));
+    } else if (added) {
+      const PLMBatchPlacement placement = PLMBatchPlaceDocument(iSetup.lines, path, iSetup.keepFileTree, plan);
       // The lines passed over were tried: their levels may have been made in part.
       for (const int line : placement.passedOver) {
         VELUnicodeString in, out, res;
         PLMBatchSplitMappingLine(iSetup.lines[line], in, out, res);
-        folders.writes.push_back(real.OfFolder(out.ToUtf8()));
+        known->second.push_back(real.OfFolder(out.ToUtf8()));
       }
-      folders.writes.push_back(
+      known->second.push_back(
           real.OfFolder(placement.folder.IsEmpty() == 0 ? placement.folder.ToUtf8() : iSetup.fallbackFolder));
     }
+    folders.writes = known->second;
     facts.documents.push_back(std::move(folders));
   }
   return facts;
