@@ -71,26 +71,16 @@ inline SysError StatHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
   return ::GetFileInformationByHandle(file, &info) ? SysError{} : LastError();
 }
 
-// What is at `path`, links followed: the one stat-family call of the back-end. The handle asks for the
-// attributes only, which even a file that denies reading gives.
-inline SysError StatPath(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info, DWORD& fileType) {
+// What is at `path`, links followed (with `followLinks` false, a link or junction there is opened itself):
+// the one stat-family call of the back-end. The handle asks for the attributes only, which even a file that
+// denies reading gives.
+inline SysError StatPath(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info, DWORD& fileType,
+                         bool followLinks = true) {
   SysError error;
   if (Injected(Op::Stat, error)) return error;
-  UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!file.valid()) return LastError();
-  if (!::GetFileInformationByHandle(file.get(), &info)) return LastError();
-  fileType = ::GetFileType(file.get());
-  return {};
-}
-
-// What is at `path` itself: a link or junction there is opened, not followed.
-inline SysError StatPathNoFollow(const std::wstring& path, BY_HANDLE_FILE_INFORMATION& info,
-                                 DWORD& fileType) {
-  SysError error;
-  if (Injected(Op::Stat, error)) return error;
-  UniqueHandle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  UniqueHandle file(
+      ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, flags, nullptr));
   if (!file.valid()) return LastError();
   if (!::GetFileInformationByHandle(file.get(), &info)) return LastError();
   fileType = ::GetFileType(file.get());
