@@ -154,6 +154,24 @@ class Reader {
     return true;
   }
 
+  // "modified": yes or no (as YesNo reads them), or auto.
+  bool ModifiedFlag(const pugi::xml_node& iNode, Modified& ioValue) {
+    pugi::xml_attribute a = iNode.attribute("modified");
+    if (!a) return true;
+    std::string v = a.value();
+    std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (v == "auto") {
+      ioValue = Modified::Auto;
+    } else if (v == "yes" || v == "1" || v == "true") {
+      ioValue = Modified::Yes;
+    } else if (v == "no" || v == "0" || v == "false") {
+      ioValue = Modified::No;
+    } else {
+      return Fail(iNode, HostText("File.Modified", {a.value()}));
+    }
+    return true;
+  }
+
   // The element's text; child elements are not allowed in it.
   bool Text(const pugi::xml_node& iNode, std::string& oText) {
     oText.clear();
@@ -222,10 +240,10 @@ class Reader {
       } else if (iInput && name == "Document") {
         DocumentEntry doc;
         doc.line = Line(child);
-        bool modified = true;
+        Modified modified = Modified::Yes;
         if (!OnlyAttributes(child, {"modified"}) || !Text(child, doc.path)) return false;
         if (child.attribute("modified")) {
-          if (!YesNo(child, "modified", modified)) return false;
+          if (!ModifiedFlag(child, modified)) return false;
           doc.modified = modified;
         }
         if (doc.path.empty()) return Fail(child, HostText("File.NeedsPath", {Element("Document")}));
@@ -266,7 +284,7 @@ class Reader {
     if (std::string(iRoot.name()) != "Batch")
       return Fail(iRoot, HostText("File.Root", {Element(iRoot.name())}));
     if (!OnlyAttributes(iRoot, {"owner", "modified", "durable"}) ||
-        !YesNo(iRoot, "modified", oBatch.modified) || !YesNo(iRoot, "durable", oBatch.durable) ||
+        !ModifiedFlag(iRoot, oBatch.modified) || !YesNo(iRoot, "durable", oBatch.durable) ||
         !NoStrayText(iRoot))
       return false;
     if (pugi::xml_attribute owner = iRoot.attribute("owner")) {

@@ -14,9 +14,13 @@ struct TagSetting {
   int line = 0;
 };
 
+// Whether a document counts as modified: as written ("yes", "no"), or, with "auto", modified unless its
+// target holds it already (then it is not saved at all).
+enum class Modified : std::uint8_t { No, Yes, Auto };
+
 struct DocumentEntry {
-  std::string path;              // as written in the file
-  std::optional<bool> modified;  // the document's own flag, else the batch's
+  std::string path;                  // as written in the file
+  std::optional<Modified> modified;  // the document's own flag, else the batch's
   int line = 0;
 };
 
@@ -65,7 +69,7 @@ struct BatchFile {
   std::string path;    // the batch file as given on the command line
   std::string folder;  // its folder, native and absolute
   int owner = 0;
-  bool modified = true;
+  Modified modified = Modified::Yes;
   bool durable = false;
   std::vector<DriveEntry> drives;
   std::vector<NamedValue> variables;

@@ -240,7 +240,9 @@ class BatchRunner {
       VELUnicodeString text;
       _context.GetXMLForObject(ids[i], text);
       doc.id = Utf8(text);
-      doc.modified = ModifiedFlagOf(text);
+      const Modified modified = ModifiedFlagOf(text);
+      doc.modified = modified != Modified::No;
+      doc.skipUnchanged = modified == Modified::Auto;
       VELBaseUnknown_var document;
       if (providerOpened) {
         document = opened[i];
@@ -331,7 +333,12 @@ class BatchRunner {
     DocumentResult doc = _result.documents.WithoutDisplay(iAt);
     if (!doc.opened) return doc;
     VELCatalogs::TakeRendered();
-    _context.BeginSave(doc.modified);
+    PLMBatchSaveRecord asked;
+    asked.modified = doc.modified;
+    asked.skipUnchanged = doc.skipUnchanged;
+    asked.byContent = _options.checksum;
+    asked.source = Unicode(doc.id);
+    _context.BeginSave(asked);
     if (_batch.output.save == SaveMode::Host) {
       SaveByHost(doc, _documents[iAt]);
     } else {
@@ -475,9 +482,9 @@ class BatchRunner {
     if (iCandidate.verdict != 0 && _events.refused) _events.refused(iCandidate);
   }
 
-  // The flag handed to SaveDocument for a document: its candidate's (the last accepted with its
-  // identifier), else the batch's.
-  bool ModifiedFlagOf(const VELUnicodeString& iIdentifier) const {
+  // Whether a document counts as modified: its candidate's flag (the last accepted with its identifier),
+  // else the batch's.
+  Modified ModifiedFlagOf(const VELUnicodeString& iIdentifier) const {
     int last = 0;
     for (int at = _accepted.Locate(iIdentifier); at != 0; at = _accepted.Locate(iIdentifier, at + 1))
       last = at;
@@ -537,7 +544,9 @@ class BatchRunner {
     VELUnicodeString target = sourceName;
     short replace = 0, backUp = 0, status = PLMBatchSaveOptionStatus::kApplied;
     ioDoc.saveResult = _output->ApplyInternalOption(target, replace, backUp, status);
-    if (status == PLMBatchSaveOptionStatus::kInactive ||
+    if (record.status == PLMBatchSaveStatus::Unchanged) {
+      // Its target holds it already: nothing to copy.
+    } else if (status == PLMBatchSaveOptionStatus::kInactive ||
         status == PLMBatchSaveOptionStatus::kTargetNotWritable) {
       record.status = PLMBatchSaveStatus::Failed;
       record.code = PLMBatchSaveMessage::kCopyFailed;
@@ -580,7 +589,7 @@ class BatchRunner {
   VELBatchContext _context;
   ProviderHandle _input, _output;
   VELListValVELUnicodeString _accepted;
-  std::vector<bool> _acceptedModified;  // each accepted path's flag, by its position in _accepted
+  std::vector<Modified> _acceptedModified;  // each accepted path's flag, by its position in _accepted
   std::vector<VELBaseUnknown_var> _documents;
   bool _hostBackUps = false;  // the output provider's "SaveBackUpData" is Yes, for host saves
   std::set<std::string> _targetsWritten;
@@ -601,6 +610,7 @@ void Summarise(RunResult& ioResult) {
     s.written += IsWritten(status);
     s.notWritten += status == PLMBatchSaveStatus::NotWritten;
     s.failed += status == PLMBatchSaveStatus::Failed;
+    s.unchanged += status == PLMBatchSaveStatus::Unchanged;
     s.conflicts += ioResult.documents.Conflict(i);
   }
   ioResult.exitCode = !ioResult.fatal.empty()                              ? 2

@@ -16,6 +16,7 @@ struct HostOptions {
   bool dryRun = false;
   bool durable = false;
   bool trace = false;
+  bool checksum = false;  // an unchanged document (modified="auto") is one whose target has its bytes
   int jobs = 1;           // worker processes for the save (at most: see WorkPlan.h)
   Shard shard;            // the one partition of the batch this run saves
   std::string traceFile;  // empty: standard error

@@ -57,7 +57,7 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
   int stoppedCode = 0;
   std::string fatalText;
   Json summary = iReports[0]["summary"];
-  for (const char* key : {"written", "notWritten", "failed"}) summary[key] = 0;
+  for (const char* key : {"written", "notWritten", "failed", "unchanged"}) summary[key] = 0;
   for (const auto& [index, report] : byIndex) {
     const Json& positions = (*report)["shard"]["positions"];
     for (std::size_t i = 0; i < positions.size(); ++i) {
@@ -67,7 +67,7 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
         return false;
       }
     }
-    for (const char* key : {"written", "notWritten", "failed"})
+    for (const char* key : {"written", "notWritten", "failed", "unchanged"})
       summary[key] = summary[key].get<int>() + report->value("summary", Json()).value(key, 0);
     if (report->value("interrupted", false)) {
       interrupted = true;

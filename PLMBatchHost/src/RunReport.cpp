@@ -89,6 +89,8 @@ const char* StatusOf(const DocumentResult& iDocument) {
       return "replaced";
     case PLMBatchSaveStatus::Failed:
       return "failed";
+    case PLMBatchSaveStatus::Unchanged:
+      return "unchanged";
     case PLMBatchSaveStatus::NotWritten:
     case PLMBatchSaveStatus::None:
       break;
@@ -118,6 +120,8 @@ OutputLine DocumentLine(const DocumentResult& iDocument, bool iDryRun) {
                                        : "Verdict.Written";
       return {VerdictColumn(verdict) + shown + " -> " + target + Notes(iDocument) + "\n", false};
     }
+    case PLMBatchSaveStatus::Unchanged:
+      return {VerdictColumn("Verdict.Unchanged") + shown + " -> " + target + "\n", false};
     case PLMBatchSaveStatus::NotWritten:
       return {VerdictColumn("Verdict.NotWritten") + shown + ": " + Reason(iDocument) + "\n", false};
     case PLMBatchSaveStatus::Failed:
@@ -135,6 +139,7 @@ std::string SummaryLine(const RunResult& iResult) {
       HostText(iResult.dryRun ? "Summary.DryRun" : "Summary",
                {std::to_string(s.candidates), std::to_string(s.refused), std::to_string(s.written),
                 std::to_string(s.notWritten), std::to_string(s.failed)});
+  if (s.unchanged > 0) line += HostText("Summary.Unchanged", {std::to_string(s.unchanged)});
   if (s.conflicts > 0) line += HostText("Summary.Conflicts", {std::to_string(s.conflicts)});
   if (iResult.interrupted)
     line += " " + HostText("Summary.Interrupted",
@@ -179,7 +184,8 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
                     {"positions", iResult.positions}};
   const RunSummary& s = iResult.summary;
   out["summary"] = {{"candidates", s.candidates}, {"refused", s.refused}, {"written", s.written},
-                    {"notWritten", s.notWritten}, {"failed", s.failed},   {"conflicts", s.conflicts}};
+                    {"notWritten", s.notWritten}, {"failed", s.failed},   {"conflicts", s.conflicts},
+                    {"unchanged", s.unchanged}};
   out["candidates"] = CandidatesJson(iResult);
   nlohmann::ordered_json documents = nlohmann::ordered_json::array();
   for (const DocumentResult& d : iResult.documents) {

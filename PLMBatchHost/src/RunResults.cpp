@@ -117,6 +117,7 @@ DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, c
   if (iBefore) before = {iBefore->id, iBefore->display, iBefore->openReport, iBefore->reason};
   Record record;
   record.modified = iDocument.modified;
+  record.skipUnchanged = iDocument.skipUnchanged;
   record.opened = iDocument.opened;
   record.openResult = iDocument.openResult;
   record.openCode = iDocument.openCode;
@@ -171,6 +172,7 @@ DocumentResult DocumentResults::WithoutDisplay(std::size_t iIndex) const {
   DocumentResult document;
   document.id = _texts.View(record.id);
   document.modified = record.modified;
+  document.skipUnchanged = record.skipUnchanged;
   document.opened = record.opened;
   document.openResult = record.openResult;
   document.openCode = record.openCode;

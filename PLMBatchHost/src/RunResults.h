@@ -69,6 +69,7 @@ struct DocumentResult {
   std::string id;       // identifier text
   std::string display;  // native form
   bool modified = true;
+  bool skipUnchanged = false;  // modified="auto": not saved when its target holds it already
   bool opened = false;
   HRESULT openResult = S_OK;
   int openCode = 0;
@@ -87,6 +88,7 @@ struct DocumentResult {
 template <class Document, class Visitor>
 void ForEachResultField(Document& ioDocument, Visitor&& iVisit) {
   iVisit("modified", ioDocument.modified);
+  iVisit("skipUnchanged", ioDocument.skipUnchanged);
   iVisit("opened", ioDocument.opened);
   iVisit("openResult", ioDocument.openResult);
   iVisit("openCode", ioDocument.openCode);
@@ -197,7 +199,7 @@ class DocumentResults {
     std::uint32_t firstBackUp = 0, backUpCount = 0;
     int mappingLine = 0;
     PLMBatchSaveStatus status = PLMBatchSaveStatus::None;
-    bool modified = true, opened = false, saveAttempted = false, hasTarget = false;
+    bool modified = true, skipUnchanged = false, opened = false, saveAttempted = false, hasTarget = false;
     bool placed = false, fallback = false, conflict = false;
     bool displayFromDrives = false;  // display is ForDisplay(id), not kept
   };

@@ -71,7 +71,7 @@ class Reader {
   }
   void operator()(const char*, PLMBatchSaveStatus& oValue) {
     std::uint64_t raw = 0;
-    if (Number(raw) && raw > static_cast<std::uint64_t>(PLMBatchSaveStatus::Failed)) _ok = false;
+    if (Number(raw) && raw > static_cast<std::uint64_t>(PLMBatchSaveStatus::Unchanged)) _ok = false;
     oValue = static_cast<PLMBatchSaveStatus>(raw);
   }
   void operator()(const char*, std::string& oText) {

@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   CommonArguments run, check, tags;
-  bool dryRun = false, quiet = false, noProgress = false, durable = false, checkJson = false,
+  bool dryRun = false, quiet = false, noProgress = false, durable = false, checksum = false, checkJson = false,
        tagsJson = false;
   std::string reportFile, traceFile, shard;
 
@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
   runCommand->add_option("--report", reportFile, HostText("Help.Report"));
   runCommand->add_option("--trace", traceFile, HostText("Help.Trace"))->expected(0, 1)->default_str("");
   runCommand->add_flag("--durable", durable, HostText("Help.Durable"));
+  runCommand->add_flag("--checksum", checksum, HostText("Help.Checksum"));
   runCommand->add_flag("--quiet", quiet, HostText("Help.Quiet"));
   runCommand->add_flag("--no-progress", noProgress, HostText("Help.NoProgress"));
   runCommand->add_option("--jobs", run.options.jobs, HostText("Help.Jobs"))
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
   if (runCommand->parsed()) {
     run.options.dryRun = dryRun;
     run.options.durable = durable;
+    run.options.checksum = checksum;
     if (!shard.empty()) ParseShard(shard, run.options.shard);
     if (runCommand->count("--trace") > 0) {
       run.options.trace = true;

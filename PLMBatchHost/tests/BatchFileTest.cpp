@@ -29,7 +29,7 @@ TEST(BatchFile, ReadsEveryElementOfAGoodFile) {
   std::string error;
   ASSERT_TRUE(ParseBatchText(text, "b.xml", "/tmp", batch, error)) << error;
   EXPECT_EQ(batch.owner, 1);
-  EXPECT_FALSE(batch.modified);
+  EXPECT_EQ(batch.modified, plmbatch::Modified::No);
   EXPECT_TRUE(batch.durable);
   ASSERT_EQ(batch.drives.size(), 1u);
   EXPECT_EQ(batch.drives[0].letter, 'C');
@@ -39,7 +39,7 @@ TEST(BatchFile, ReadsEveryElementOfAGoodFile) {
   EXPECT_EQ(batch.mappingDirectories[0].value, "C:\\out");
   EXPECT_EQ(batch.input.provider, "File");
   ASSERT_EQ(batch.input.documents.size(), 1u);
-  EXPECT_EQ(batch.input.documents[0].modified, std::optional<bool>(true));
+  EXPECT_EQ(batch.input.documents[0].modified, std::optional<plmbatch::Modified>(plmbatch::Modified::Yes));
   ASSERT_EQ(batch.input.folders.size(), 1u);
   EXPECT_TRUE(batch.input.folders[0].recursive);
   EXPECT_EQ(batch.input.folders[0].include, (std::vector<std::string>{"*.model", "*.drw"}));
@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"<Batch><Output provider=\"File\"/></Batch>", "the batch needs an <Input> element"},
         BadFile{"<Batch owner=\"one\"><Input provider=\"File\"/></Batch>",
                 "\"owner\" must be a whole number"},
-        BadFile{"<Batch modified=\"maybe\"><Input provider=\"File\"/></Batch>", "must be yes or no"},
+        BadFile{"<Batch modified=\"maybe\"><Input provider=\"File\"/></Batch>", "must be yes, no or auto"},
+        BadFile{"<Batch durable=\"maybe\"><Input provider=\"File\"/></Batch>", "must be yes or no"},
         BadFile{"<Batch><Input/></Batch>", "<Input> needs the attribute \"provider\""},
         BadFile{"<Batch><Input provider=\"File\"/><Input provider=\"File\"/></Batch>", "only one <Input>"},
         BadFile{"<Batch><Input provider=\"File\"/>\n<Output provider=\"File\" save=\"later\"/></Batch>",

@@ -85,16 +85,16 @@ TEST_F(CandidatesOnDisk, RelativeDocumentsResolveAgainstTheBatchFolder) {
   BatchFile batch;
   batch.path = "b.xml";
   batch.folder = Native();
-  batch.modified = false;
+  batch.modified = plmbatch::Modified::No;
   batch.input.documents.push_back({"parts/a.model", std::nullopt, 2});
-  batch.input.documents.push_back({"parts/b.model", true, 3});
+  batch.input.documents.push_back({"parts/b.model", plmbatch::Modified::Auto, 3});
   std::vector<Candidate> found;
   std::string error;
   ASSERT_TRUE(CollectCandidates(batch, found, error)) << error;
   ASSERT_EQ(found.size(), 2u);
   EXPECT_EQ(found[0].path, Windows("parts/a.model"));
-  EXPECT_FALSE(found[0].modified);
-  EXPECT_TRUE(found[1].modified);
+  EXPECT_EQ(found[0].modified, plmbatch::Modified::No);
+  EXPECT_EQ(found[1].modified, plmbatch::Modified::Auto);
 }
 
 #if !defined(_WIN32)

@@ -136,6 +136,21 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
     if (state != 1) newName = sourceName;
   }
 
+  std::unique_ptr<VELUnicodeString> outputPath;
+  if (const std::unique_ptr<VELUnicodeString> realTarget = plmbatchfile::RealPath(targetDir)) {
+    outputPath = plmbatchfile::JoinPath(*realTarget, newName);
+  }
+
+  // A document whose target holds it already, when the host asks, is not saved at all: nothing is
+  // replaced or backed up.
+  if (record.skipUnchanged && outputPath &&
+      PLMBatchHoldsItsSource(sourceDir + "\\" + sourceName, *outputPath, record.byContent)) {
+    record.status = PLMBatchSaveStatus::Unchanged;
+    record.target = *outputPath;
+    if (BatchTrace.IsActive()) BatchTraceLog("File:SaveDocument-Unchanged <%s>", outputPath->ConvertToChar());
+    return finish(S_OK);
+  }
+
   // What is on disk decides, once: the current name (looked at with back-ups on), then the output path.
   PLMBatchSaveFacts facts;
   facts.replacing = _fileReplace == "Yes";
@@ -147,10 +162,6 @@ HRESULT PLMBatchProviderFileAdapter::SaveDocument(VELBaseUnknown* iDocument, int
     currentPath = plmbatchfile::JoinPath(targetDir, sourceName);
     if (currentPath)
       currentResult = PLMBatchInfraServices::CheckIfFile(*currentPath, facts.currentState, 2, 0);
-  }
-  std::unique_ptr<VELUnicodeString> outputPath;
-  if (const std::unique_ptr<VELUnicodeString> realTarget = plmbatchfile::RealPath(targetDir)) {
-    outputPath = plmbatchfile::JoinPath(*realTarget, newName);
   }
   // Nothing has changed the current name since its check: where the output is that path, the answer stands.
   if (outputPath && currentPath && currentPath->Compare(*outputPath) == 2) {

@@ -92,6 +92,19 @@ HRESULT PLMBatchProviderFileAdapter::ApplyInternalOption(VELUnicodeString& ioDoc
   result = plmbatchfile::CheckFileIn(targetDir, name, state);
   if (_renameScope.Compare("ifExist") == 2 && state != 1) ioDocPath = name;
 
+  // A document whose target holds it already, when the host asks, is not saved: nothing is backed up.
+  if (record.skipUnchanged && record.source.IsEmpty() == 0) {
+    if (const std::unique_ptr<VELUnicodeString> target = plmbatchfile::JoinPath(targetDir, ioDocPath);
+        target && PLMBatchHoldsItsSource(record.source, *target, record.byContent)) {
+      record.status = PLMBatchSaveStatus::Unchanged;
+      record.target = *target;
+      ioDocPath = *target;
+      if (BatchTrace.IsActive())
+        BatchTraceLeave("File:ApplyInternalOption Unchanged <%s>", ioDocPath.ConvertToChar());
+      return S_OK;
+    }
+  }
+
   PLMBatchSaveFacts facts;
   facts.replacing = _fileReplace == "Yes";
   facts.backUps = facts.replacing && _saveBackUpData.Compare("Yes") == 2;

@@ -74,6 +74,7 @@ struct EntryInfo {
   bool callerReadable = false;       // the calling process may read it
   std::uint64_t size = 0;
   std::uint64_t device = 0, inode = 0;  // identity of the file, for "same file" tests
+  std::int64_t modifiedNs = 0;          // its modification time, in nanoseconds since the epoch
   bool link = false;                    // (GetEntryInfoNoFollow) a symbolic link is at the path itself
 };
 
@@ -148,6 +149,10 @@ VEL_OS_EXPORT Status ListDirectory(std::string_view windowsDir, std::vector<Dire
 // for data: a pipe, a device or a folder (EINVAL, "is not a regular file"), a larger file (EFBIG).
 VEL_OS_EXPORT Status ReadRegularFile(std::string_view windowsPath, std::uint64_t maxBytes,
                                      std::string& content);
+
+// Whether two regular files hold the same bytes: both read, a block at a time, until they differ. A path that
+// is no regular file (a link at the second is not followed) gives false. Fails when either cannot be read.
+VEL_OS_EXPORT Status SameContent(std::string_view windowsPathA, std::string_view windowsPathB, bool& same);
 
 // ---- Changing the disk ---------------------------------------------------------------------------------
 

@@ -603,6 +603,7 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
     planned.ownerWritable = (job.srcStat.st_mode & S_IWUSR) != 0;
     planned.device = static_cast<std::uint64_t>(job.srcStat.st_dev);
     planned.inode = static_cast<std::uint64_t>(job.srcStat.st_ino);
+    planned.modifiedNs = static_cast<std::int64_t>(job.srcStat.st_mtim.tv_sec) * 1000000000 + job.srcStat.st_mtim.tv_nsec;
     return dryrun::Copy(dstDir, dstName, planned, options.noReplace, backUpName, keptAs);
   }
   job.srcFd = srcFd.get();

@@ -12,6 +12,7 @@
 #include "VELOSTemporaries.h"
 #include "VELOSWin32Calls.h"
 #include "VELOSWin32Text.h"
+#include "VELOSWin32Time.h"
 
 namespace velos {
 namespace {
@@ -188,6 +189,7 @@ Status PlanCopy(const CopyJob& job, std::string_view dstDir, std::string_view ds
     source.ownerWritable = (job.sourceInfo.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
     source.device = job.sourceInfo.dwVolumeSerialNumber;
     source.inode = (std::uint64_t{job.sourceInfo.nFileIndexHigh} << 32) | job.sourceInfo.nFileIndexLow;
+    source.modifiedNs = NanosecondsSinceEpoch(job.sourceInfo.ftLastWriteTime);
   }
   return dryrun::Copy(dstDir, dstName, source, noReplace, backUpName, keptAs);
 }

@@ -151,6 +151,7 @@ bool PlannedAsSource(std::string_view windowsPath, PlannedSource& source) {
   source.ownerWritable = planned.ownerWritable;
   source.device = planned.device;
   source.inode = planned.inode;
+  source.modifiedNs = planned.modifiedNs;
   return true;
 }
 
@@ -195,7 +196,9 @@ Status Copy(std::string_view dstDir, std::string_view dstName, const PlannedSour
                      "cannot keep the replaced file: every back-up name of it is taken");
     }
   }
-  Plan::Instance().Put(key, PlannedEntry(EntryKind::Regular, source.size, source.ownerWritable));
+  EntryInfo copy = PlannedEntry(EntryKind::Regular, source.size, source.ownerWritable);
+  copy.modifiedNs = source.modifiedNs;
+  Plan::Instance().Put(key, copy);
   return Status::Ok();
 }
 

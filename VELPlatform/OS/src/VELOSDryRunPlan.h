@@ -23,6 +23,7 @@ struct PlannedSource {
   std::uint64_t size = 0;
   bool ownerWritable = true;  // the copy keeps the source's mode: a read-only source, a read-only copy
   std::uint64_t device = 0, inode = 0;  // its identity, for the copy of a file onto itself
+  std::int64_t modifiedNs = 0;          // the copy keeps its modification time
 };
 
 // A planned file given as the source of a copy (a back-up by copy of a file the dry run wrote earlier): true,

@@ -12,6 +12,13 @@
 #include "VELOSSyscalls.h"
 
 namespace velos {
+namespace {
+
+std::int64_t ModifiedNs(const struct stat& iStat) {
+  return static_cast<std::int64_t>(iStat.st_mtim.tv_sec) * 1000000000 + iStat.st_mtim.tv_nsec;
+}
+
+}  // namespace
 
 Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks checks) {
   info = EntryInfo{};
@@ -45,6 +52,7 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
   info.size = static_cast<std::uint64_t>(st.st_size);
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.inode = static_cast<std::uint64_t>(st.st_ino);
+  info.modifiedNs = ModifiedNs(st);
   info.ownerWritable = (st.st_mode & S_IWUSR) != 0;
   if (checks == AccessChecks::Read || checks == AccessChecks::ReadWrite) {
     info.callerReadable = sys::MayAccess(place.dirFd, place.name, R_OK);
@@ -77,6 +85,7 @@ Status GetEntryInfoNoFollow(std::string_view windowsPath, EntryInfo& info) {
   info.size = static_cast<std::uint64_t>(st.st_size);
   info.device = static_cast<std::uint64_t>(st.st_dev);
   info.inode = static_cast<std::uint64_t>(st.st_ino);
+  info.modifiedNs = ModifiedNs(st);
   info.ownerWritable = (st.st_mode & S_IWUSR) != 0;
   return Status::Ok();
 }

@@ -6,6 +6,7 @@
 #include "VELOSStatusText.h"
 #include "VELOSWin32Calls.h"
 #include "VELOSWin32Text.h"
+#include "VELOSWin32Time.h"
 
 namespace velos {
 
@@ -43,6 +44,7 @@ Status LookAt(std::string_view windowsPath, EntryInfo& info, AccessChecks checks
   }
   info.device = file.dwVolumeSerialNumber;
   info.inode = (static_cast<std::uint64_t>(file.nFileIndexHigh) << 32) | file.nFileIndexLow;
+  info.modifiedNs = NanosecondsSinceEpoch(file.ftLastWriteTime);
   // The read-only attribute of a folder does not stop files from being added to it.
   info.ownerWritable = directory || (file.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   if (checks == AccessChecks::Read || checks == AccessChecks::ReadWrite) {

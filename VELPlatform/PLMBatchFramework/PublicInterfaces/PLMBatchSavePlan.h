@@ -98,5 +98,11 @@ VEL_BATCH_EXPORT HRESULT PLMBatchBackUpByCopy(const VELUnicodeString& iDirectory
                                               const VELUnicodeString& iName, VELUnicodeString& oBackUpName,
                                               PLMBatchSaveRecord& ioRecord);
 
+// The target holds its source already (a document unchanged since its last save there): a regular file at
+// iTarget itself (a link there is not followed) with the source's size and modification time, as a copy
+// keeps them, or, with iByContent, with the same bytes. False when either cannot be looked at.
+VEL_BATCH_EXPORT bool PLMBatchHoldsItsSource(const VELUnicodeString& iSource, const VELUnicodeString& iTarget,
+                                             bool iByContent);
+
 // The name a back-up of the file iName made now takes first: iName.DLC.<now as %Y.%m.%d_%H.%M.%S>.
 VEL_BATCH_EXPORT VELUnicodeString PLMBatchBackUpBaseName(const VELUnicodeString& iName);

@@ -14,7 +14,8 @@ enum class PLMBatchSaveStatus : std::uint8_t {
   Written,     // the copy took a name that was free
   Replaced,    // the copy replaced a present file
   NotWritten,  // the save ended without writing, as configured (a non-modified document)
-  Failed       // the save failed: code tells why when it is a message number
+  Failed,      // the save failed: code tells why when it is a message number
+  Unchanged    // the target holds the document already (asked with skipUnchanged): nothing was done
 };
 
 struct PLMBatchSaveRecord {
@@ -27,9 +28,16 @@ struct PLMBatchSaveRecord {
   int mappingLine = 0;      // then: the chosen line (1-based), 0 when none was (the fallback folder)
   bool fallback = false;    // then: a line for the document's folder was passed over
   VELUnicodeString reason;  // why a copy or a back-up failed, as the system said it
-  // Set by the host before it asks for a document's save options: the document was modified. A provider
-  // that saves a non-modified document keeps its name unless its renaming is asked for.
+  // What the host asks of the save, set before it begins:
+  // the document was modified (a provider that saves a non-modified document keeps its name unless its
+  // renaming is asked for);
   bool modified = true;
+  // a document whose target holds it already (PLMBatchHoldsItsSource, by content with byContent) is not
+  // saved at all: neither replaced nor backed up;
+  bool skipUnchanged = false;
+  bool byContent = false;
+  // the document's file, for the save options of a document the host saves (which name only its target).
+  VELUnicodeString source;
   // (Save options) the file at the target path was backed up by a copy before the host's write.
   bool targetBackedUp = false;
 };

@@ -83,7 +83,8 @@ class VEL_BATCH_EXPORT VELBatchContext {
   // ---- The record of the save being made -----------------------------------------------------------------
   // The host begins a record before each save (or each request for a document's save options); the output
   // provider fills it as it decides; the host takes it when the save returns.
-  void BeginSave(bool iModified);
+  // iAsked holds what the host asks (modified, skipUnchanged, byContent, source); the rest is reset.
+  void BeginSave(const PLMBatchSaveRecord& iAsked);
   PLMBatchSaveRecord& CurrentSave() { return _save; }
   PLMBatchSaveRecord TakeSave();
 

@@ -2,6 +2,7 @@
 
 #include "PLMBatchCopy.h"
 #include "PLMBatchInfraServices.h"
+#include "VELOS.h"
 #include "VELTime.h"
 
 PLMBatchSavePlan PLMBatchPlanSave(const PLMBatchSaveFacts& iFacts) {
@@ -87,6 +88,17 @@ bool PLMBatchStopsNonModifiedAt(bool iModified, const PLMBatchNonModifiedRules& 
 
 bool PLMBatchKeepsItsName(bool iModified, const PLMBatchNonModifiedRules& iRules) {
   return !iModified && !iRules.rename;
+}
+
+bool PLMBatchHoldsItsSource(const VELUnicodeString& iSource, const VELUnicodeString& iTarget, bool iByContent) {
+  velos::EntryInfo target, source;
+  if (!velos::GetEntryInfoNoFollow(iTarget.ToUtf8(), target).ok() || target.kind != velos::EntryKind::Regular ||
+      !velos::GetEntryInfo(iSource.ToUtf8(), source, velos::AccessChecks::None).ok() ||
+      source.kind != velos::EntryKind::Regular || source.size != target.size)
+    return false;
+  if (!iByContent) return source.modifiedNs == target.modifiedNs;
+  bool same = false;
+  return velos::SameContent(iSource.ToUtf8(), iTarget.ToUtf8(), same).ok() && same;
 }
 
 VELUnicodeString PLMBatchBackUpBaseName(const VELUnicodeString& iName) {

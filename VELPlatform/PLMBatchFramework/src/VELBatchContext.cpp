@@ -29,9 +29,12 @@ VELBatchContext* VELBatchContext::GetCurrent() {
   return gCurrent.load();
 }
 
-void VELBatchContext::BeginSave(bool iModified) {
+void VELBatchContext::BeginSave(const PLMBatchSaveRecord& iAsked) {
   _save = PLMBatchSaveRecord();
-  _save.modified = iModified;
+  _save.modified = iAsked.modified;
+  _save.skipUnchanged = iAsked.skipUnchanged;
+  _save.byContent = iAsked.byContent;
+  _save.source = iAsked.source;
 }
 
 PLMBatchSaveRecord VELBatchContext::TakeSave() {
