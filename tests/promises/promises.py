@@ -32,6 +32,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import zlib
 
 # ---------------------------------------------------------------------------------------------------------
 # The starting tree
@@ -94,6 +95,9 @@ class Tree:
                 with open(native, "w", encoding="utf-8") as f:
                     f.write(step[2])
                 os.chmod(native, step[3])
+                # A file's time follows from its content: a copy made with it is what a release left.
+                when = 1600000000 + zlib.crc32(step[2].encode()) % 1000000
+                os.utime(native, (when, when))
             else:
                 os.symlink(step[2], native)
 
@@ -124,7 +128,8 @@ class Case:
         self.tags = []  # (name, [values])
         self.mapping_directories = []  # (key, folder)
         self.host = False
-        self.batch_modified = True
+        self.batch_modified = "yes"
+        self.run_options = []  # given to every run of the case
         self.make_sources()
         self.make_receiving_tree()
         self.make_output()
@@ -237,7 +242,9 @@ class Case:
                 self.tags.append((name, [value]))
         if rng.random() < 0.7:
             self.tags += [("Append_string_status", ["Yes"]), ("Append_string", [SUFFIX])]
-        self.batch_modified = rng.random() < 0.9
+        self.batch_modified = rng.choices(["yes", "no", "auto"], [0.6, 0.1, 0.3])[0]
+        if self.batch_modified == "auto" and rng.random() < 0.3:
+            self.run_options = ["--checksum"]
         if rng.random() < 0.5:
             self.tags.append(("File_Save_nonmodified_Doc", [rng.choice(["Yes", "No"])]))
             if rng.random() < 0.4:
@@ -254,9 +261,23 @@ class Case:
         for i in range(rng.choice([0, 1, 2, 3, 5])):
             name = rng.choice(NAMES) + rng.choice(["", "", SUFFIX]) + ".model"
             path = rng.choice(folders) + "/" + name
-            kind = rng.choices(["file", "read-only", "dangling", "folder link", "file link"],
-                               [0.35, 0.2, 0.15, 0.15, 0.15])[0]
-            if kind in ("file", "read-only"):
+            kind = rng.choices(["file", "read-only", "dangling", "folder link", "file link", "release", "stale"],
+                               [0.25, 0.15, 0.1, 0.1, 0.1, 0.2, 0.1])[0]
+            if kind in ("release", "stale"):
+                # What an earlier release wrote from a document of that name (its content and time), or, stale,
+                # other bytes of the same size and time.
+                sources = [d for d in self.documents if os.path.basename(d).startswith(name.split(".")[0])]
+                if not sources:
+                    continue
+                content = "%s release %d\n" % (rng.choice(sources), 0)
+                for step in self.tree.steps:
+                    if step[0] == "file" and step[1] in sources:
+                        content = step[2]
+                        break
+                if kind == "stale":
+                    content = content[:-2] + ("0" if content[-2] != "0" else "1") + "\n"
+                tree.file(path, content)
+            elif kind in ("file", "read-only"):
                 tree.file(path, "earlier %s\n" % name, 0o444 if kind == "read-only" else 0o644)
             elif kind == "dangling":
                 tree.link(path, "out/nowhere%d" % i)
@@ -287,7 +308,7 @@ class Case:
                 if document in listed and rng.random() < 0.9:
                     continue
                 if rng.random() < 0.85:
-                    modified = ' modified="no"' if rng.random() < 0.2 else ""
+                    modified = rng.choices(["", ' modified="no"', ' modified="auto"'], [0.7, 0.2, 0.1])[0]
                     items.append("<Document%s>%s</Document>" % (modified, xml(self.windows(document))))
             if rng.random() < 0.1:
                 items.append("<Document>%s</Document>" % xml(self.windows(self.sources[0] + "/GONE.model")))
@@ -304,7 +325,7 @@ class Case:
         return text + "  </Output>\n"
 
     def batch(self):
-        text = '<Batch owner="0" modified="%s">\n' % ("yes" if self.batch_modified else "no")
+        text = '<Batch owner="0" modified="%s">\n' % self.batch_modified
         for letter, root in self.drives:
             text += '  <Drive letter="%s" root="%s"/>\n' % (letter, root)
         text += '  <DocumentType extension="model" name="Model"/>\n'
@@ -314,6 +335,9 @@ class Case:
         return text + self.input_element() + self.output_element() + "</Batch>\n"
 
 
+OPTIONS = "run-options"  # beside batch.xml: the options every run of the case is given
+
+
 def generate(seed, root):
     """Writes the case of a seed under root: the tree and batch.xml."""
     case = Case(seed)
@@ -321,6 +345,8 @@ def generate(seed, root):
     case.tree.write(root)
     with open(os.path.join(root, "batch.xml"), "w", encoding="utf-8") as f:
         f.write(batch)
+    with open(os.path.join(root, OPTIONS), "w", encoding="utf-8") as f:
+        f.write(" ".join(case.run_options))
     return batch
 
 
@@ -400,8 +426,10 @@ class Workspace:
                        result.stderr.decode("utf-8", "replace"), data)
 
     def run(self, *options, report="report.json"):
+        with open(os.path.join(self.start, OPTIONS), encoding="utf-8") as f:
+            case_options = f.read().split()
         return self.call("run", "batch.xml", "--no-progress", "--report", self.report_path(report), *options,
-                         report=report)
+                         *case_options, report=report)
 
     def files(self):
         return snapshot(self.run_dir)
@@ -517,7 +545,7 @@ def check_shards(space, whole):
 # A dry run's words where the run's are: the first words of a line and the summary.
 DRY_WORDS = [(re.compile(r"^would write\s+"), "written "), (re.compile(r"^would replace\s+"), "replaced "),
              (re.compile(r"^Dry run: "), ""), (re.compile(r" to write(,|$)"), r" written\1")]
-RUN_WORDS = re.compile(r"^(written|replaced|not written|failed|conflict|refused)\s+")
+RUN_WORDS = re.compile(r"^(written|replaced|not written|failed|conflict|refused|unchanged)\s+")
 
 
 def run_lines(text, dry):
