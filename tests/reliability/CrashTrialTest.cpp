@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "ProgramRun.h"
 #include "ReliabilityTree.h"
@@ -123,6 +124,75 @@ TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
       "finished before the kill %d; %d temporary files left by the kills, removed by the next run\n",
       survived, trials, beforeWriting, whileWriting, afterTheEnd, temporariesLeft);
   EXPECT_EQ(survived, trials);
+}
+
+// A release interrupted at a random instant (Ctrl-C, SIGTERM or kill -9) and run again with
+// modified="auto": the second run writes only what the first did not, and backs up nothing the first wrote.
+TEST_F(CrashTrials, AnInterruptedReleaseIsPickedUpWhereItStopped) {
+  const int trials = Setting("PLMBATCH_CRASH_TRIALS", 4) * 3 / 2;
+  const int count = Setting("PLMBATCH_CRASH_FILES", 300) * 10 / 3;
+  const unsigned seed = static_cast<unsigned>(
+      Setting("PLMBATCH_CRASH_SEED", static_cast<int>(std::random_device()() & 0x7fffffff)));
+  std::printf("[ figures  ] interrupted releases: %d of %d files, seed %u\n", trials, count, seed);
+  std::mt19937 random(seed);
+
+  ReliabilityTree calibration(Native("calibration"), ManyDocuments(count, seed));
+  fs::create_directories(calibration.Root());
+  calibration.Create({.autoModified = true});
+  const Clock::time_point start = Clock::now();
+  ASSERT_EQ(WaitProgram(Start(calibration.BatchPath())), 0) << "the batch must run to its end undisturbed";
+  auto window = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  fs::remove_all(calibration.Root());
+
+  // Trials go on until `trials` of them stopped the run midway (the window shrinks when one came too late).
+  const int signals[] = {SIGINT, SIGTERM, SIGKILL};
+  int stoppedMidway = 0;
+  for (int trial = 1; stoppedMidway < trials && trial <= trials * 4; ++trial) {
+    ReliabilityTree tree(Native("resume-" + std::to_string(trial)),
+                         ManyDocuments(count, seed + 104729u * trial));
+    fs::create_directories(tree.Root());
+    tree.Create({.renamedFlat = trial % 2 == 0, .autoModified = true});
+    const int signal = signals[trial % 3];
+    const auto delay = std::chrono::microseconds(random() % static_cast<unsigned>(window.count() + 1));
+    const std::string label = "trial " + std::to_string(trial) + " (signal " + std::to_string(signal) +
+                              " after " + std::to_string(delay.count()) + " us): ";
+    const pid_t pid = Start(tree.BatchPath());
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, signal);
+    WaitProgram(pid);
+    const int writtenBefore = tree.NewTargets();
+    stoppedMidway += writtenBefore > 0 && writtenBefore < count;
+    if (writtenBefore == count) window = delay * 9 / 10;
+
+    const std::string report = tree.Root() + "/rerun.json";
+    EXPECT_LE(
+        WaitProgram(StartProgram({"run", tree.BatchPath(), "--quiet", "--no-progress", "--report", report})),
+        1)
+        << label;
+    for (const std::string& problem : tree.Problems(Moment::AfterRerun))
+      ADD_FAILURE() << label << "after the second run: " << problem;
+    const nlohmann::json rerun = nlohmann::json::parse(ReadContent(report).value_or("{}"), nullptr, false);
+    ASSERT_TRUE(rerun.is_object() && rerun.contains("summary")) << label << "no report of the second run";
+    // What the first run finished, the second finds unchanged; together they wrote the batch once.
+    EXPECT_EQ(rerun["summary"]["unchanged"], writtenBefore) << label;
+    EXPECT_EQ(rerun["summary"]["written"].get<int>() + writtenBefore, count) << label;
+    // No back-up holds the file its target holds: nothing the first run wrote was backed up again.
+    for (const TreeFile& file : tree.Files()) {
+      const std::string target = tree.TargetPath(file);
+      const std::optional<std::string> content = ReadContent(target);
+      for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(tree.TargetName(file) + ".DLC.", 0) == 0) {
+          EXPECT_NE(ReadContent(entry.path().string()), content) << label << name << " holds its target";
+        }
+      }
+    }
+    if (HasFailure()) break;  // keep the tree of the first failing trial for a look
+    fs::remove_all(tree.Root());
+  }
+  std::printf("[ figures  ] interrupted releases: %d stopped midway\n", stoppedMidway);
+  EXPECT_EQ(stoppedMidway, trials) << "too few interruptions landed inside the run";
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ bool StartsWith(const std::string& iText, const std::string& iStart) {
 }
 
 std::string BatchText(const ReliabilityTree::Options& iOptions) {
-  return std::string("<Batch owner=\"0\" modified=\"yes\" durable=\"") + (iOptions.durable ? "yes" : "no") +
+  return std::string("<Batch owner=\"0\" modified=\"") + (iOptions.autoModified ? "auto" : "yes") +
+         "\" durable=\"" + (iOptions.durable ? "yes" : "no") +
          "\">\n"
          "  <Drive letter=\"C\" root=\"vault\"/>\n"
          "  <Drive letter=\"D\" root=\"out\"/>\n"

@@ -48,6 +48,8 @@ class ReliabilityTree {
     // Renaming on (_REL appended to each name) in flat targets (KeepFileTree No, the folders made
     // beforehand): the targets, and the earlier releases they replace, bear the new names.
     bool renamedFlat = false;
+    // modified="auto": a document whose target holds it already is not saved again.
+    bool autoModified = false;
   };
   // Writes the sources, the old targets, one back-up from an earlier run beside the first old target, and
   // batch.xml. Remembers the back-ups present.
