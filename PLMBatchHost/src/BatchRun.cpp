@@ -119,6 +119,10 @@ SaveRecord HostFormOf(const PLMBatchSaveRecord& iRecord, RealForms& ioReal) {
   save.code = iRecord.code;
   if (iRecord.target.IsEmpty() == 0) save.target = Utf8(iRecord.target);
   for (const VELUnicodeString& backUp : iRecord.backUps) save.backUps.push_back(Utf8(backUp));
+  save.backUpFacts = iRecord.backUpFacts;
+  save.keptReplaced = iRecord.keptReplaced;
+  save.written = iRecord.written;
+  for (const VELUnicodeString& folder : iRecord.foldersMade) save.foldersMade.push_back(Utf8(folder));
   save.placed = iRecord.placed;
   save.mappingLine = iRecord.mappingLine;
   save.fallback = iRecord.fallback;

@@ -79,6 +79,29 @@ std::string Notes(const DocumentResult& iDocument) {
   return notes;
 }
 
+nlohmann::ordered_json FactsJson(const PLMBatchFileFacts& iFacts) {
+  return iFacts.known ? nlohmann::ordered_json{{"size", iFacts.size}, {"modifiedNs", iFacts.modifiedNs}}
+                      : nlohmann::ordered_json(nullptr);
+}
+
+// What `plmbatch undo` needs to put the document's save back: what its target became, the back-up that holds
+// the file it replaced, the back-ups by copy with what they hold, and the folders made for it (native paths).
+nlohmann::ordered_json UndoFacts(const SaveRecord& iSave) {
+  nlohmann::ordered_json copies = nlohmann::ordered_json::array(), folders = nlohmann::ordered_json::array();
+  for (std::size_t b = 0; b < iSave.backUps.size(); ++b) {
+    if (static_cast<int>(b) == iSave.keptReplaced) continue;
+    const PLMBatchFileFacts facts = b < iSave.backUpFacts.size() ? iSave.backUpFacts[b] : PLMBatchFileFacts{};
+    copies.push_back({{"path", ForDisplay(iSave.backUps[b])}, {"holds", FactsJson(facts)}});
+  }
+  for (const std::string& folder : iSave.foldersMade) folders.push_back(ForDisplay(folder));
+  const bool kept = iSave.keptReplaced >= 0 && static_cast<std::size_t>(iSave.keptReplaced) < iSave.backUps.size();
+  return {{"written", FactsJson(iSave.written)},
+          {"keptReplaced", kept ? nlohmann::ordered_json(ForDisplay(iSave.backUps[static_cast<std::size_t>(iSave.keptReplaced)]))
+                                : nlohmann::ordered_json(nullptr)},
+          {"copies", copies},
+          {"foldersMade", folders}};
+}
+
 // The report's word for what the save did.
 const char* StatusOf(const DocumentResult& iDocument) {
   if (!iDocument.opened) return "failed";
@@ -205,6 +228,7 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
                                                   {"fallback", save.fallback}}
                          : nlohmann::ordered_json(nullptr);
     doc["conflict"] = d.conflict;
+    doc["undo"] = UndoFacts(save);
     doc["open"] = {{"hresult", HresultText(d.openResult)}, {"code", d.openCode}, {"report", d.openReport}};
     if (d.saveAttempted) {
       nlohmann::ordered_json messages = nlohmann::ordered_json::array();

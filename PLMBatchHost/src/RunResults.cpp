@@ -102,13 +102,16 @@ void DocumentResults::Update(std::size_t iIndex, const DocumentResult& iDocument
 void DocumentResults::Truncate(std::size_t iCount) {
   if (iCount >= _records.size()) return;
   _records.resize(iCount);
-  std::uint32_t messages = 0, backUps = 0;  // the ends of the kept records' messages and back-ups
+  std::uint32_t messages = 0, backUps = 0, folders = 0;  // the ends of the kept records' lists
   for (const Record& record : _records) {
     messages = std::max(messages, record.firstMessage + record.messageCount);
     backUps = std::max(backUps, record.firstBackUp + record.backUpCount);
+    folders = std::max(folders, record.firstFolder + record.folderCount);
   }
   _messages.resize(messages);
   _backUps.resize(backUps);
+  _backUpFacts.resize(backUps);
+  _folders.resize(folders);
 }
 
 DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, const Record* iBefore) {
@@ -146,7 +149,15 @@ DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, c
   record.targetReal = _texts.Add(save.targetReal);
   record.firstBackUp = static_cast<std::uint32_t>(_backUps.size());
   record.backUpCount = static_cast<std::uint32_t>(save.backUps.size());
-  for (const std::string& backUp : save.backUps) _backUps.push_back(_texts.Add(backUp));
+  for (std::size_t b = 0; b < save.backUps.size(); ++b) {
+    _backUps.push_back(_texts.Add(save.backUps[b]));
+    _backUpFacts.push_back(b < save.backUpFacts.size() ? save.backUpFacts[b] : PLMBatchFileFacts{});
+  }
+  record.keptReplaced = save.keptReplaced;
+  record.written = save.written;
+  record.firstFolder = static_cast<std::uint32_t>(_folders.size());
+  record.folderCount = static_cast<std::uint32_t>(save.foldersMade.size());
+  for (const std::string& folder : save.foldersMade) _folders.push_back(_texts.Add(folder));
   record.placed = save.placed;
   record.mappingLine = save.mappingLine;
   record.fallback = save.fallback;
@@ -192,8 +203,14 @@ DocumentResult DocumentResults::WithoutDisplay(std::size_t iIndex) const {
   save.code = record.code;
   if (record.hasTarget) save.target = std::string(_texts.View(record.target));
   save.targetReal = _texts.View(record.targetReal);
-  for (std::uint32_t i = 0; i < record.backUpCount; ++i)
+  for (std::uint32_t i = 0; i < record.backUpCount; ++i) {
     save.backUps.emplace_back(_texts.View(_backUps[record.firstBackUp + i]));
+    save.backUpFacts.push_back(_backUpFacts[record.firstBackUp + i]);
+  }
+  save.keptReplaced = record.keptReplaced;
+  save.written = record.written;
+  for (std::uint32_t i = 0; i < record.folderCount; ++i)
+    save.foldersMade.emplace_back(_texts.View(_folders[record.firstFolder + i]));
   save.placed = record.placed;
   save.mappingLine = record.mappingLine;
   save.fallback = record.fallback;

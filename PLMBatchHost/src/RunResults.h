@@ -40,6 +40,10 @@ struct SaveRecord {
   // found to write one file; kept only where it is not the target's native form.
   std::string targetReal;
   std::vector<std::string> backUps;  // every back-up the save made (Windows paths), in order
+  std::vector<PLMBatchFileFacts> backUpFacts;  // what each holds, where it is a copy of a file that stays
+  int keptReplaced = -1;                       // the back-up that holds the file the copy replaced
+  PLMBatchFileFacts written;                   // what the copy left at the target
+  std::vector<std::string> foldersMade;        // the levels made for it (Windows paths), outermost first
   bool placed = false;               // the mapping lines placed the document (mappingLine, fallback)
   int mappingLine = 0;               // the chosen Directory_mapping line (1-based), 0 for none
   bool fallback = false;             // a later line for the document's folder was passed over
@@ -59,6 +63,10 @@ void ForEachSaveField(Record& ioRecord, Visitor&& iVisit) {
   iVisit("target", ioRecord.target);
   iVisit("targetReal", ioRecord.targetReal);
   iVisit("backups", ioRecord.backUps);
+  iVisit("backupFacts", ioRecord.backUpFacts);
+  iVisit("keptReplaced", ioRecord.keptReplaced);
+  iVisit("written", ioRecord.written);
+  iVisit("foldersMade", ioRecord.foldersMade);
   iVisit("placed", ioRecord.placed);
   iVisit("mappingLine", ioRecord.mappingLine);
   iVisit("fallback", ioRecord.fallback);
@@ -197,7 +205,9 @@ class DocumentResults {
     int openCode = 0, saveCode = 0, code = 0;
     std::uint32_t firstMessage = 0, messageCount = 0;
     std::uint32_t firstBackUp = 0, backUpCount = 0;
-    int mappingLine = 0;
+    std::uint32_t firstFolder = 0, folderCount = 0;
+    int mappingLine = 0, keptReplaced = -1;
+    PLMBatchFileFacts written;
     PLMBatchSaveStatus status = PLMBatchSaveStatus::None;
     bool modified = true, skipUnchanged = false, opened = false, saveAttempted = false, hasTarget = false;
     bool placed = false, fallback = false, conflict = false;
@@ -209,6 +219,8 @@ class DocumentResults {
   TextPool _texts;
   std::vector<Message> _messages;
   std::vector<TextPool::Ref> _backUps;
+  std::vector<PLMBatchFileFacts> _backUpFacts;  // beside _backUps
+  std::vector<TextPool::Ref> _folders;
   std::vector<Record> _records;
 };
 

@@ -33,6 +33,15 @@ class Writer {
     Number(iTexts.size());
     for (const std::string& text : iTexts) (*this)(iName, text);
   }
+  void operator()(const char* iName, const PLMBatchFileFacts& iFacts) {
+    (*this)(iName, iFacts.known);
+    Number(iFacts.size);
+    Number(static_cast<std::uint64_t>(iFacts.modifiedNs));
+  }
+  void operator()(const char* iName, const std::vector<PLMBatchFileFacts>& iFacts) {
+    Number(iFacts.size());
+    for (const PLMBatchFileFacts& facts : iFacts) (*this)(iName, facts);
+  }
   void operator()(const char* iName, const std::vector<MessageRecord>& iMessages) {
     Number(iMessages.size());
     for (const MessageRecord& m : iMessages) {
@@ -100,6 +109,22 @@ class Reader {
     }
     oTexts.resize(static_cast<std::size_t>(count));
     for (std::string& text : oTexts) (*this)(iName, text);
+  }
+  void operator()(const char* iName, PLMBatchFileFacts& oFacts) {
+    (*this)(iName, oFacts.known);
+    std::uint64_t modified = 0;
+    Number(oFacts.size);
+    Number(modified);
+    oFacts.modifiedNs = static_cast<std::int64_t>(modified);
+  }
+  void operator()(const char* iName, std::vector<PLMBatchFileFacts>& oFacts) {
+    std::uint64_t count = 0;
+    if (!Number(count) || count > _bytes.size() - _at) {
+      _ok = false;
+      return;
+    }
+    oFacts.resize(static_cast<std::size_t>(count));
+    for (PLMBatchFileFacts& facts : oFacts) (*this)(iName, facts);
   }
   void operator()(const char* iName, std::vector<MessageRecord>& oMessages) {
     std::uint64_t count = 0;

@@ -58,6 +58,7 @@ VELUnicodeString PLMBatchProviderFileAdapter::getAndCreateTargetDir(VELUnicodeSt
     record.placed = true;
     record.mappingLine = placement.line;
     record.fallback = placement.fallback;
+    record.foldersMade.insert(record.foldersMade.end(), placement.made.begin(), placement.made.end());
   }
   if (BatchTrace.IsActive()) {
     // The lines as the walk from the last one meets them, down to the chosen one (all when none is).

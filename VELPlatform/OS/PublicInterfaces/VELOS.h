@@ -160,10 +160,18 @@ VEL_OS_EXPORT Status SameContent(std::string_view windowsPathA, std::string_view
 // directory). Does nothing and succeeds in dry-run mode.
 VEL_OS_EXPORT Status MakeDirectory(std::string_view windowsPath);
 
+// What a copy left at the target's name: the size and modification time of the source, which the copy keeps
+// (a copy onto the file itself leaves the file as it is).
+struct CopiedFile {
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;
+};
+
 struct CopyOptions {
   bool durable = false;  // sync the copy before it takes the target's name (the name: SyncDirectories)
   bool noReplace =
       false;  // take the target name only if it is still free (EEXIST otherwise, nothing changed)
+  CopiedFile* copied = nullptr;  // receives what the copy left, when it succeeds
 };
 
 // Copies srcDir\srcName to dstDir\dstName so that the target holds either its complete old content or its

@@ -571,6 +571,16 @@ Status WriteAndPlace(CopyJob& job, bool unnamed, bool& retry, bool& changed) {
   return PutInPlace(temp, job.targetPath, job.options.noReplace, job.target);
 }
 
+std::int64_t ModifiedNs(const struct stat& iStat) {
+  return static_cast<std::int64_t>(iStat.st_mtim.tv_sec) * 1000000000 + iStat.st_mtim.tv_nsec;
+}
+
+// What a copy that succeeded left: the source as it was copied, its size and time kept.
+void TellCopied(const CopyJob& job) {
+  if (job.options.copied != nullptr)
+    *job.options.copied = {static_cast<std::uint64_t>(job.srcStat.st_size), ModifiedNs(job.srcStat)};
+}
+
 // The copy of CopyFile and CopyFileBackingUp (keptAs not null).
 Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,
             std::string_view dstName, std::string_view backUpName, std::string* keptAs,
@@ -593,8 +603,10 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
   // The source by its whole path; the target's folder by the handle that FolderHandles keeps, if any. A dry
   // run's source may be a file it planned earlier.
   dryrun::PlannedSource planned;
-  if (IsDryRun() && dryrun::PlannedAsSource(job.source, planned))
+  if (IsDryRun() && dryrun::PlannedAsSource(job.source, planned)) {
+    if (options.copied != nullptr) *options.copied = {planned.size, planned.modifiedNs};
     return dryrun::Copy(dstDir, dstName, planned, options.noReplace, backUpName, keptAs);
+  }
   UniqueFd srcFd;
   status = OpenSource(Joined(srcNative, std::string(srcName)), job.source, srcFd, job.srcStat);
   if (!status.ok()) return status;
@@ -603,7 +615,8 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
     planned.ownerWritable = (job.srcStat.st_mode & S_IWUSR) != 0;
     planned.device = static_cast<std::uint64_t>(job.srcStat.st_dev);
     planned.inode = static_cast<std::uint64_t>(job.srcStat.st_ino);
-    planned.modifiedNs = static_cast<std::int64_t>(job.srcStat.st_mtim.tv_sec) * 1000000000 + job.srcStat.st_mtim.tv_nsec;
+    planned.modifiedNs = ModifiedNs(job.srcStat);
+    if (options.copied != nullptr) *options.copied = {planned.size, planned.modifiedNs};
     return dryrun::Copy(dstDir, dstName, planned, options.noReplace, backUpName, keptAs);
   }
   job.srcFd = srcFd.get();
@@ -616,6 +629,7 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
     struct stat st {};
     if (StatPath(job.targetPath, &st, 0) == 0 && st.st_dev == job.srcStat.st_dev &&
         st.st_ino == job.srcStat.st_ino) {
+      TellCopied(job);
       return Status::Ok();
     }
     job.keptAs = keptAs;
@@ -636,7 +650,10 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
         return ErrnoFailure(errno, job.source, "cannot read the file again");
       status = WriteAndPlace(job, unnamed, retry, changed);
     }
-    if (!changed || attempt == kCopyAttempts) return status;
+    if (!changed || attempt == kCopyAttempts) {
+      if (status.ok()) TellCopied(job);
+      return status;
+    }
     if (sys::Seek(job.srcFd, 0, SEEK_SET) != 0)
       return ErrnoFailure(errno, job.source, "cannot read the file again");
   }

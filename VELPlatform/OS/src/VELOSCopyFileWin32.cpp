@@ -172,9 +172,18 @@ Status Prepare(std::string_view srcDir, std::string_view srcName, std::string_vi
   WidePath(job.dstNative, folderPath);
   WidePath(Joined(job.dstNative, dstName), job.targetPath);
   job.sourcePlanned = IsDryRun() && dryrun::PlannedAsSource(job.source, job.planned);
-  if (job.sourcePlanned) return Status::Ok();
+  if (job.sourcePlanned) {
+    if (options.copied != nullptr) *options.copied = {job.planned.size, job.planned.modifiedNs};
+    return Status::Ok();
+  }
   status = OpenSource(sourcePath, job.source, job.sourceFile, job.sourceInfo);
-  if (!status.ok() || IsDryRun()) return status;
+  if (!status.ok()) return status;
+  // What the copy leaves once it succeeds: the source, held against writers until then.
+  if (options.copied != nullptr) {
+    *options.copied = {(std::uint64_t{job.sourceInfo.nFileSizeHigh} << 32) | job.sourceInfo.nFileSizeLow,
+                       NanosecondsSinceEpoch(job.sourceInfo.ftLastWriteTime)};
+  }
+  if (IsDryRun()) return status;
   status = CheckFolder(folderPath, dstDir);
   ready = status.ok();
   return status;

@@ -46,8 +46,10 @@ class VEL_BATCH_EXPORT PLMBatchPlanningProbe final : public PLMBatchFolderProbe 
 // Creates iFolder level by level through iProbe: the first two components (the drive and the folder under
 // it) are taken to exist; each further level that is not a writable directory is made. 1 when no level had
 // to be made, else the outcome of the last level tried (1 made, 0 not); 0 for an empty path. An existing
-// level that may not be written counts as one that could not be made.
-VEL_BATCH_EXPORT int PLMBatchMakeFolderLevels(const VELUnicodeString& iFolder, PLMBatchFolderProbe& iProbe);
+// level that may not be written counts as one that could not be made. ioMade, when given, gets each level
+// made, in order.
+VEL_BATCH_EXPORT int PLMBatchMakeFolderLevels(const VELUnicodeString& iFolder, PLMBatchFolderProbe& iProbe,
+                                              std::vector<VELUnicodeString>* ioMade = nullptr);
 
 struct PLMBatchPlacement {
   VELUnicodeString folder;  // the chosen line's OUT; empty when none was chosen (the caller falls back)
@@ -55,6 +57,7 @@ struct PLMBatchPlacement {
   // A line for the document's folder was passed over: its OUT could not be made (only with iCreate).
   bool fallback = false;
   std::vector<int> passedOver;  // the positions of the lines passed over so, latest first
+  std::vector<VELUnicodeString> made;  // the levels made, in order (of passed-over lines too)
 };
 
 // The receiving folder of the document at iDocumentPath: the last of iLines (plain mapping lines) whose IN

@@ -18,12 +18,25 @@ enum class PLMBatchSaveStatus : std::uint8_t {
   Unchanged    // the target holds the document already (asked with skipUnchanged): nothing was done
 };
 
+// What a file the save left holds, as a copy keeps it from its source: enough to know later whether it is
+// still that file.
+struct PLMBatchFileFacts {
+  bool known = false;
+  std::uint64_t size = 0;
+  std::int64_t modifiedNs = 0;
+};
+
 struct PLMBatchSaveRecord {
   PLMBatchSaveStatus status = PLMBatchSaveStatus::None;
   int code = 0;             // the message number of the failure (74, 79, 81), else 0
   VELUnicodeString target;  // the output path the save looked at and wrote; empty when it got none
-  // Every back-up the save made, as full paths, in the order made.
+  // Every back-up the save made, as full paths, in the order made, and what each holds where it is a copy
+  // of a file that stays (unknown for the one that holds the replaced file itself).
   std::vector<VELUnicodeString> backUps;
+  std::vector<PLMBatchFileFacts> backUpFacts;
+  int keptReplaced = -1;  // the back-up (its index in backUps) that holds the file the copy replaced
+  PLMBatchFileFacts written;  // what the copy left at the target
+  std::vector<VELUnicodeString> foldersMade;  // the levels the placement made for it, outermost first
   bool placed = false;      // the receiving folder came from the placement of the mapping lines
   int mappingLine = 0;      // then: the chosen line (1-based), 0 when none was (the fallback folder)
   bool fallback = false;    // then: a line for the document's folder was passed over

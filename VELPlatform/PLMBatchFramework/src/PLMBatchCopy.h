@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "VELOS.h"
 #include "VELTypes.h"
 #include "VELUnicodeString.h"
 
@@ -14,12 +15,18 @@ struct PLMBatchCopyOutcome {
   HRESULT result = S_OK;  // S_OK, E_FILE_EXISTS (a new name found taken), E_INVALIDARG or E_FAIL
   std::string reason;     // why it failed, as the system said it
   std::string keptAs;     // the back-up name given to what was replaced (BackingUp), empty when nothing was
+  velos::CopiedFile copied;  // what the copy left at the target (when it succeeded)
 };
 
 PLMBatchCopyOutcome PLMBatchCopy(const char* iOperation, const VELUnicodeString& iSrcDir,
                                  const VELUnicodeString& iSrcName, const VELUnicodeString& iDstDir,
                                  const VELUnicodeString& iDstName, PLMBatchTaking iTaking,
                                  const VELUnicodeString& iBackUpName = VELUnicodeString());
+
+// A back-up by a copy of iName in iDirectory under iBackUpName, or the first free of iBackUpName.1, .2, ...:
+// oBackUpName is the name written, or on failure the last tried.
+PLMBatchCopyOutcome PLMBatchCopyToBackUp(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
+                                         const VELUnicodeString& iBackUpName, VELUnicodeString& oBackUpName);
 
 // "<dir>\<name>", as the copy names its files.
 std::string PLMBatchPathIn(const VELUnicodeString& iDir, const std::string& iName);

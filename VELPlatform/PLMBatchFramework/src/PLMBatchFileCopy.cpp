@@ -61,6 +61,7 @@ PLMBatchCopyOutcome PLMBatchCopy(const char* iOperation, const VELUnicodeString&
     velos::CopyOptions options;
     options.durable = gDurableCopies.load();
     options.noReplace = iTaking == PLMBatchTaking::NewName;
+    options.copied = &outcome.copied;
     const velos::Status status =
         iTaking == PLMBatchTaking::BackingUp
             ? velos::CopyFileBackingUp(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName,
@@ -107,14 +108,21 @@ HRESULT PLMBatchInfraServices::CopyOneFileToBackUp(const VELUnicodeString& iDire
                                                    const VELUnicodeString& iName,
                                                    const VELUnicodeString& iBackUpName,
                                                    VELUnicodeString& oBackUpName) {
+  return PLMBatchCopyToBackUp(iDirectory, iName, iBackUpName, oBackUpName).result;
+}
+
+PLMBatchCopyOutcome PLMBatchCopyToBackUp(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
+                                         const VELUnicodeString& iBackUpName, VELUnicodeString& oBackUpName) {
+  const char* operation = "PLMBatchInfraServices:CopyOneFileToBackUp";
   oBackUpName = iBackUpName;
-  HRESULT result = CopyOneFileToNewName(iDirectory, iName, iDirectory, oBackUpName);
+  PLMBatchCopyOutcome outcome =
+      PLMBatchCopy(operation, iDirectory, iName, iDirectory, oBackUpName, PLMBatchTaking::NewName);
   // The copy refuses a taken name without changing it; any other refusal ends the attempts.
-  for (int number = 1; result == E_FILE_EXISTS && number <= kMostNumberedBackUps; ++number) {
+  for (int number = 1; outcome.result == E_FILE_EXISTS && number <= kMostNumberedBackUps; ++number) {
     oBackUpName = NumberedBackUpName(iBackUpName, number);
-    result = CopyOneFileToNewName(iDirectory, iName, iDirectory, oBackUpName);
+    outcome = PLMBatchCopy(operation, iDirectory, iName, iDirectory, oBackUpName, PLMBatchTaking::NewName);
   }
-  return result;
+  return outcome;
 }
 
 void PLMBatchInfraServices::SetDurableCopies(bool iDurable) {

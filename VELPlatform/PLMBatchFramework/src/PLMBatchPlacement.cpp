@@ -116,7 +116,8 @@ bool PLMBatchPlanningProbe::PlanFolder(const VELUnicodeString& iFolder) {
   return creatable;
 }
 
-int PLMBatchMakeFolderLevels(const VELUnicodeString& iFolder, PLMBatchFolderProbe& iProbe) {
+int PLMBatchMakeFolderLevels(const VELUnicodeString& iFolder, PLMBatchFolderProbe& iProbe,
+                             std::vector<VELUnicodeString>* ioMade) {
   if (iFolder.IsEmpty() != 0) return 0;
 
   // The tokenizer skips empty parts, so the backslashes that open a root-relative or UNC path are kept
@@ -140,7 +141,9 @@ int PLMBatchMakeFolderLevels(const VELUnicodeString& iFolder, PLMBatchFolderProb
        part = tokens.GetNextToken(separator, nullptr)) {
     accumulated.Append(separator).Append(part);
     // A failed level does not stop the loop: the answer is the outcome of the last level tried.
-    if (iProbe.FolderState(accumulated) != 0) outcome = iProbe.MakeFolder(accumulated) ? 1 : 0;
+    if (iProbe.FolderState(accumulated) == 0) continue;
+    outcome = iProbe.MakeFolder(accumulated) ? 1 : 0;
+    if (outcome == 1 && ioMade != nullptr) ioMade->push_back(accumulated);
   }
   return outcome;
 }
@@ -158,7 +161,7 @@ PLMBatchPlacement PLMBatchPlaceDocument(const VELListValVELUnicodeString& iLines
   // The last line for the document's own directory wins; one whose target cannot be made gives way.
   for (auto position = matching->rbegin(); position != matching->rend(); ++position) {
     const VELUnicodeString& out = index.OutOf(*position);
-    if (iCreate && PLMBatchMakeFolderLevels(out, iProbe) != 1) {
+    if (iCreate && PLMBatchMakeFolderLevels(out, iProbe, &placement.made) != 1) {
       placement.fallback = true;
       placement.passedOver.push_back(*position);
       continue;

@@ -45,7 +45,9 @@ HRESULT PLMBatchCopyAsPlanned(PLMBatchSaveFacts& ioFacts, PLMBatchSavePlan& ioPl
     // Whatever the copy kept under a back-up name is on disk, and told, even when the copy then failed.
     if (!outcome.keptAs.empty()) {
       oKeptAs = VELUnicodeString(outcome.keptAs);
+      ioRecord.keptReplaced = static_cast<int>(ioRecord.backUps.size());
       ioRecord.backUps.emplace_back(PLMBatchPathIn(iCopy.targetDir, outcome.keptAs));
+      ioRecord.backUpFacts.emplace_back();
     }
     if (outcome.result != E_FILE_EXISTS || attempt == 2) break;
     ioFacts.outputResult = PLMBatchInfraServices::CheckIfFile(iCopy.output, ioFacts.outputState, 2, 0);
@@ -64,16 +66,20 @@ HRESULT PLMBatchCopyAsPlanned(PLMBatchSaveFacts& ioFacts, PLMBatchSavePlan& ioPl
     ioRecord.reason = VELUnicodeString(outcome.reason);
   } else {
     ioRecord.status = ioPlan.replaces ? PLMBatchSaveStatus::Replaced : PLMBatchSaveStatus::Written;
+    ioRecord.written = {true, outcome.copied.size, outcome.copied.modifiedNs};
   }
   return outcome.result;
 }
 
 HRESULT PLMBatchBackUpByCopy(const VELUnicodeString& iDirectory, const VELUnicodeString& iName,
                              VELUnicodeString& oBackUpName, PLMBatchSaveRecord& ioRecord) {
-  const HRESULT result = PLMBatchInfraServices::CopyOneFileToBackUp(
-      iDirectory, iName, PLMBatchBackUpBaseName(iName), oBackUpName);
-  if (SUCCEEDED(result)) ioRecord.backUps.emplace_back(PLMBatchPathIn(iDirectory, oBackUpName.ToUtf8()));
-  return result;
+  const PLMBatchCopyOutcome outcome =
+      PLMBatchCopyToBackUp(iDirectory, iName, PLMBatchBackUpBaseName(iName), oBackUpName);
+  if (SUCCEEDED(outcome.result)) {
+    ioRecord.backUps.emplace_back(PLMBatchPathIn(iDirectory, oBackUpName.ToUtf8()));
+    ioRecord.backUpFacts.push_back({true, outcome.copied.size, outcome.copied.modifiedNs});
+  }
+  return outcome.result;
 }
 
 bool PLMBatchStopsNonModified(bool iModified, const PLMBatchNonModifiedRules& iRules) {
