@@ -58,9 +58,20 @@ void PrintTo(const Case& iCase, std::ostream* oOut) {
   *oOut << iCase.name;
 }
 
+// A report's documents without the times of the files that were there before the run (each run here starts
+// from a tree of its own, made at another instant).
+json WithoutEarlierTimes(json iDocuments) {
+  for (json& document : iDocuments)
+    if (document.contains("undo"))
+      for (json& copy : document["undo"]["copies"])
+        if (copy["holds"].is_object()) copy["holds"].erase("modifiedNs");
+  return iDocuments;
+}
+
 // Two reports alike but for their "jobs", document by document so that a difference shows where it is.
 void ExpectSameReport(json iReport, json iExpected) {
-  const json documents = iReport["documents"], expected = iExpected["documents"];
+  const json documents = WithoutEarlierTimes(iReport["documents"]),
+             expected = WithoutEarlierTimes(iExpected["documents"]);
   for (json* report : {&iReport, &iExpected}) {
     report->erase("jobs");
     report->erase("documents");
