@@ -56,7 +56,8 @@ listing() {
   done | sort)
 }
 
-# The report's per-document story and exit code, with what depends on the folder or the time masked.
+# The report's per-document story and exit code, with what depends on the folder or the time masked (the
+# two trees are made apart: their files' times differ).
 story() {
   python3 - "$1" "$2" <<'PY'
 import json, re, sys
@@ -67,7 +68,7 @@ def clean(v):
     if isinstance(v, list):
         return [clean(x) for x in v]
     if isinstance(v, dict):
-        return {k: clean(x) for k, x in v.items() if k not in ("jobs", "shard")}
+        return {k: clean(x) for k, x in v.items() if k not in ("jobs", "shard", "modifiedNs")}
     return v
 print(json.dumps({"exitCode": report["exitCode"], "summary": clean(report["summary"]),
                   "documents": clean(report["documents"])}, indent=1, sort_keys=True))
