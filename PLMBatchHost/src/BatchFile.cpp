@@ -283,9 +283,8 @@ class Reader {
   bool ReadBatch(const pugi::xml_node& iRoot, BatchFile& oBatch) {
     if (std::string(iRoot.name()) != "Batch")
       return Fail(iRoot, HostText("File.Root", {Element(iRoot.name())}));
-    if (!OnlyAttributes(iRoot, {"owner", "modified", "durable"}) ||
-        !ModifiedFlag(iRoot, oBatch.modified) || !YesNo(iRoot, "durable", oBatch.durable) ||
-        !NoStrayText(iRoot))
+    if (!OnlyAttributes(iRoot, {"owner", "modified", "durable"}) || !ModifiedFlag(iRoot, oBatch.modified) ||
+        !YesNo(iRoot, "durable", oBatch.durable) || !NoStrayText(iRoot))
       return false;
     if (pugi::xml_attribute owner = iRoot.attribute("owner")) {
       std::string text = owner.value();

@@ -551,7 +551,7 @@ class BatchRunner {
     if (record.status == PLMBatchSaveStatus::Unchanged) {
       // Its target holds it already: nothing to copy.
     } else if (status == PLMBatchSaveOptionStatus::kInactive ||
-        status == PLMBatchSaveOptionStatus::kTargetNotWritable) {
+               status == PLMBatchSaveOptionStatus::kTargetNotWritable) {
       record.status = PLMBatchSaveStatus::Failed;
       record.code = PLMBatchSaveMessage::kCopyFailed;
       report =

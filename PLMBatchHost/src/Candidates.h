@@ -9,10 +9,10 @@
 namespace plmbatch {
 
 struct Candidate {
-  std::string written;   // as the batch file (or the folder listing) gives it, for messages
-  std::string path;      // canonical Windows form, handed to the provider; empty when refusal is set
+  std::string written;  // as the batch file (or the folder listing) gives it, for messages
+  std::string path;     // canonical Windows form, handed to the provider; empty when refusal is set
   Modified modified = Modified::Yes;  // whether it counts as modified
-  std::string refusal;   // why the host refuses it before the provider sees it ("" when it does not)
+  std::string refusal;  // why the host refuses it before the provider sees it ("" when it does not)
 };
 
 // Collects the candidates in batch order, folders listed in sorted order. False with oError

@@ -60,7 +60,8 @@ WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
     if (added && iSetup.hostSaves) {
       known->second.push_back(real.OfFolder(iSetup.defaultFolder));
     } else if (added) {
-      const PLMBatchPlacement placement = PLMBatchPlaceDocument(iSetup.lines, path, iSetup.keepFileTree, plan);
+      const PLMBatchPlacement placement =
+          PLMBatchPlaceDocument(iSetup.lines, path, iSetup.keepFileTree, plan);
       // The lines passed over were tried: their levels may have been made in part.
       for (const int line : placement.passedOver) {
         VELUnicodeString in, out, res;

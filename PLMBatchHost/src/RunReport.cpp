@@ -94,9 +94,11 @@ nlohmann::ordered_json UndoFacts(const SaveRecord& iSave) {
     copies.push_back({{"path", ForDisplay(iSave.backUps[b])}, {"holds", FactsJson(facts)}});
   }
   for (const std::string& folder : iSave.foldersMade) folders.push_back(ForDisplay(folder));
-  const bool kept = iSave.keptReplaced >= 0 && static_cast<std::size_t>(iSave.keptReplaced) < iSave.backUps.size();
+  const bool kept =
+      iSave.keptReplaced >= 0 && static_cast<std::size_t>(iSave.keptReplaced) < iSave.backUps.size();
   return {{"written", FactsJson(iSave.written)},
-          {"keptReplaced", kept ? nlohmann::ordered_json(ForDisplay(iSave.backUps[static_cast<std::size_t>(iSave.keptReplaced)]))
+          {"keptReplaced", kept ? nlohmann::ordered_json(
+                                      ForDisplay(iSave.backUps[static_cast<std::size_t>(iSave.keptReplaced)]))
                                 : nlohmann::ordered_json(nullptr)},
           {"copies", copies},
           {"foldersMade", folders}};

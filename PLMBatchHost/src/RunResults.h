@@ -39,15 +39,15 @@ struct SaveRecord {
   // The target's real form (velos::RealPath: links and drive letters followed), by which two documents are
   // found to write one file; kept only where it is not the target's native form.
   std::string targetReal;
-  std::vector<std::string> backUps;  // every back-up the save made (Windows paths), in order
+  std::vector<std::string> backUps;            // every back-up the save made (Windows paths), in order
   std::vector<PLMBatchFileFacts> backUpFacts;  // what each holds, where it is a copy of a file that stays
   int keptReplaced = -1;                       // the back-up that holds the file the copy replaced
   PLMBatchFileFacts written;                   // what the copy left at the target
   std::vector<std::string> foldersMade;        // the levels made for it (Windows paths), outermost first
-  bool placed = false;               // the mapping lines placed the document (mappingLine, fallback)
-  int mappingLine = 0;               // the chosen Directory_mapping line (1-based), 0 for none
-  bool fallback = false;             // a later line for the document's folder was passed over
-  std::string reason;                // why a copy or back-up failed, as the system said it (79)
+  bool placed = false;    // the mapping lines placed the document (mappingLine, fallback)
+  int mappingLine = 0;    // the chosen Directory_mapping line (1-based), 0 for none
+  bool fallback = false;  // a later line for the document's folder was passed over
+  std::string reason;     // why a copy or back-up failed, as the system said it (79)
 };
 
 // The document's file took the target's name (new or replacing a present file).

@@ -14,6 +14,7 @@
 #include "RunOutput.h"
 #include "RunReport.h"
 #include "Suggestion.h"
+#include "Undo.h"
 #include "VELOS.h"
 
 namespace {
@@ -93,7 +94,7 @@ std::string LanguageArgument(int argc, char** argv) {
 
 // A first argument that names no command is told with the command it most likely means; answers false then.
 bool CommandKnown(int argc, char** argv) {
-  const std::vector<std::string> commands = {"run", "check", "tags", "report"};
+  const std::vector<std::string> commands = {"run", "check", "tags", "report", "undo"};
   if (argc < 2) {
     std::cerr << "plmbatch: " << plmbatch::HostText("Error.NoCommand") << "\n";
     return false;
@@ -150,6 +151,30 @@ int MergeReports(const std::vector<std::string>& iFiles, const std::string& iMer
   return merged["exitCode"].get<int>();
 }
 
+// undo: the run that wrote iRunReport put back; lines as run prints them, the exit code as the undo went.
+int UndoRun(const std::string& iRunReport, bool iDryRun, bool iQuiet, const std::string& iUndoReport) {
+  std::string text;
+  const bool read = velos::ReadNativeFile(iRunReport, kMostReportBytes, text).ok();
+  const nlohmann::ordered_json report = nlohmann::ordered_json::parse(text, nullptr, false);
+  std::vector<plmbatch::UndoItem> items;
+  std::string error;
+  if (!read || report.is_discarded()) {
+    std::cerr << "plmbatch: " << iRunReport << ": " << plmbatch::HostText("Error.NotAReport") << "\n";
+    return kExitFatal;
+  }
+  if (!plmbatch::ReadUndoItems(report, items, error)) {
+    std::cerr << "plmbatch: " << iRunReport << ": " << error << "\n";
+    return kExitFatal;
+  }
+  const plmbatch::UndoResult result = plmbatch::Undo(items, iDryRun, [&](const plmbatch::UndoneDocument& d) {
+    const bool problem = d.action == plmbatch::UndoAction::Left || !d.backUpsLeft.empty();
+    if (problem || !iQuiet) (problem ? std::cerr : std::cout) << plmbatch::UndoLine(d, iDryRun) << std::flush;
+  });
+  std::cout << plmbatch::UndoSummary(result) << std::flush;
+  if (!iUndoReport.empty() && !WriteJsonFile(iUndoReport, plmbatch::UndoToJson(result))) return kExitFatal;
+  return result.exitCode;
+}
+
 // The run's lines as they happen, the progress line, and the stop requests asked between documents.
 plmbatch::RunEvents LiveEvents(plmbatch::RunOutput& ioOutput, plmbatch::ProgressLine& ioProgress,
                                const velos::StopRequests& iStops, bool iDryRun) {
@@ -188,8 +213,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
 
   CommonArguments run, check, tags;
-  bool dryRun = false, quiet = false, noProgress = false, durable = false, checksum = false, checkJson = false,
-       tagsJson = false;
+  bool dryRun = false, quiet = false, noProgress = false, durable = false, checksum = false,
+       checkJson = false, tagsJson = false;
   std::string reportFile, traceFile, shard;
 
   CLI::App* runCommand = app.add_subcommand("run", HostText("Help.Run"));
@@ -223,7 +248,16 @@ int main(int argc, char** argv) {
   std::string mergeLanguage;  // taken before the parse (LanguageArgument)
   mergeCommand->add_option("--lang", mergeLanguage, HostText("Help.Lang"))
       ->check(CLI::IsMember({"en", "fr"}));
-  for (CLI::App* command : {runCommand, checkCommand, tagsCommand, reportCommand})
+  CLI::App* undoCommand = app.add_subcommand("undo", HostText("Help.Undo"));
+  std::string undoReport, undoOwnReport;
+  bool undoDryRun = false, undoQuiet = false;
+  undoCommand->add_option("report", undoReport, HostText("Help.UndoReport"))->required();
+  undoCommand->add_flag("--dry-run", undoDryRun, HostText("Help.UndoDryRun"));
+  undoCommand->add_flag("--quiet", undoQuiet, HostText("Help.Quiet"));
+  undoCommand->add_option("--report", undoOwnReport, HostText("Help.Report"));
+  std::string undoLanguage;  // taken before the parse (LanguageArgument)
+  undoCommand->add_option("--lang", undoLanguage, HostText("Help.Lang"))->check(CLI::IsMember({"en", "fr"}));
+  for (CLI::App* command : {runCommand, checkCommand, tagsCommand, reportCommand, undoCommand})
     command->group(HostText("Help.Commands"));
 
   try {
@@ -257,6 +291,7 @@ int main(int argc, char** argv) {
     return result.exitCode;
   }
   if (mergeCommand->parsed()) return MergeReports(shardReports, mergedReport);
+  if (undoCommand->parsed()) return UndoRun(undoReport, undoDryRun, undoQuiet, undoOwnReport);
   if (checkCommand->parsed()) {
     // The admission is shown even when the check found errors: every problem of the batch is said at once.
     bool checked = false;

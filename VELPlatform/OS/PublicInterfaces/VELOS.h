@@ -215,6 +215,14 @@ VEL_OS_EXPORT Status CopyFileBackingUp(std::string_view srcDir, std::string_view
                                        std::string_view backUpName, std::string& keptAs,
                                        const CopyOptions& options = {});
 
+// Putting a run back (plmbatch undo). Each is one step of the system, which a kill leaves done or not done.
+// MoveReplacing gives the entry at `fromWindowsPath` the name `toWindowsPath` in the same folder, replacing
+// the file (or link) there; RemoveFile removes a file or a link (never a folder); RemoveEmptyFolder removes
+// a folder only when it holds nothing (ENOTEMPTY otherwise, nothing changed).
+VEL_OS_EXPORT Status MoveReplacing(std::string_view fromWindowsPath, std::string_view toWindowsPath);
+VEL_OS_EXPORT Status RemoveFile(std::string_view windowsPath);
+VEL_OS_EXPORT Status RemoveEmptyFolder(std::string_view windowsPath);
+
 // Makes the names that earlier copies took durable: syncs each given directory and each directory above it,
 // once each (a directory that does not exist is skipped), so that the folders a run created are kept too.
 // Only these directories are flushed, not the rest of their file system. A durable copy's content is on the

@@ -1,5 +1,5 @@
-// Reading regular files, a block at a time. The open does not wait on a pipe or a device (O_NONBLOCK); what it
-// opened is looked at before a byte is read.
+// Reading regular files, a block at a time. The open does not wait on a pipe or a device (O_NONBLOCK); what
+// it opened is looked at before a byte is read.
 #include <sys/stat.h>
 
 #include <cerrno>

@@ -43,8 +43,8 @@ Status ReadStream::Read(char* buffer, std::size_t capacity, std::size_t& read) {
   read = 0;
   if (!_handle) return Failure(EBADF, _shown, "cannot read the file");
   DWORD got = 0;
-  const SysError error = win::ReadSome(_handle->file.get(), buffer,
-                                       static_cast<DWORD>(capacity > 0x40000000 ? 0x40000000 : capacity), got);
+  const SysError error = win::ReadSome(
+      _handle->file.get(), buffer, static_cast<DWORD>(capacity > 0x40000000 ? 0x40000000 : capacity), got);
   if (error.failed()) return SystemFailure(error, _shown, "cannot read the file");
   read = got;
   return Status::Ok();

@@ -112,6 +112,11 @@ inline int UnlinkAt(int dirFd, const char* name) {
   return ::unlinkat(dirFd, name, 0);
 }
 
+inline int RemoveDir(const char* path) {
+  if (Injected(Op::Unlink)) return -1;
+  return ::rmdir(path);
+}
+
 inline int Unlink(const char* path) {
   return UnlinkAt(AT_FDCWD, path);
 }

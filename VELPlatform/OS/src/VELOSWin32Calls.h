@@ -123,6 +123,12 @@ inline SysError Delete(const std::wstring& path) {
   return ::DeleteFileW(path.c_str()) ? SysError{} : LastError();
 }
 
+inline SysError RemoveDir(const std::wstring& path) {
+  SysError error;
+  if (Injected(Op::Unlink, error)) return error;
+  return ::RemoveDirectoryW(path.c_str()) ? SysError{} : LastError();
+}
+
 inline SysError SetAttributes(const std::wstring& path, DWORD attributes) {
   SysError error;
   if (Injected(Op::SetMode, error)) return error;

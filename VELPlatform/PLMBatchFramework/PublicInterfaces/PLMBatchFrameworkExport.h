@@ -1,4 +1,5 @@
-// Export macro of the PLMBatchFramework library: what its headers mark VEL_BATCH_EXPORT is its whole interface.
+// Export macro of the PLMBatchFramework library: what its headers mark VEL_BATCH_EXPORT is its whole
+// interface.
 #pragma once
 
 #if defined(_WIN32)

@@ -56,7 +56,7 @@ struct PLMBatchPlacement {
   int line = 0;             // the chosen line's 1-based position, 0 when none was chosen
   // A line for the document's folder was passed over: its OUT could not be made (only with iCreate).
   bool fallback = false;
-  std::vector<int> passedOver;  // the positions of the lines passed over so, latest first
+  std::vector<int> passedOver;         // the positions of the lines passed over so, latest first
   std::vector<VELUnicodeString> made;  // the levels made, in order (of passed-over lines too)
 };
 

@@ -34,7 +34,7 @@ struct PLMBatchSaveRecord {
   // of a file that stays (unknown for the one that holds the replaced file itself).
   std::vector<VELUnicodeString> backUps;
   std::vector<PLMBatchFileFacts> backUpFacts;
-  int keptReplaced = -1;  // the back-up (its index in backUps) that holds the file the copy replaced
+  int keptReplaced = -1;      // the back-up (its index in backUps) that holds the file the copy replaced
   PLMBatchFileFacts written;  // what the copy left at the target
   std::vector<VELUnicodeString> foldersMade;  // the levels the placement made for it, outermost first
   bool placed = false;      // the receiving folder came from the placement of the mapping lines

@@ -28,9 +28,10 @@ class VEL_BATCH_EXPORT VELIPLMBatchProvider : public VELBaseUnknown {
                               VELUnicodeString* ioReport) = 0;
   virtual HRESULT GetDisplayName(VELUnicodeString iPath, VELUnicodeString& oDisplayName, int& oRC,
                                  VELUnicodeString* ioReport) = 0;
-  virtual HRESULT GetDisplayNames(VELListValVELBaseUnknown_var& iDocuments, VELListValVELUnicodeString& oNames,
-                                  VELUnicodeString* ioReport) = 0;
-  virtual HRESULT SelectObjectsFromXML(VELListValVELUnicodeString iListOfXML, VELUnicodeString* ioMessage) = 0;
+  virtual HRESULT GetDisplayNames(VELListValVELBaseUnknown_var& iDocuments,
+                                  VELListValVELUnicodeString& oNames, VELUnicodeString* ioReport) = 0;
+  virtual HRESULT SelectObjectsFromXML(VELListValVELUnicodeString iListOfXML,
+                                       VELUnicodeString* ioMessage) = 0;
   virtual HRESULT GetExtension(VELUnicodeString iPath, VELUnicodeString& oExtension, int& oRC,
                                VELUnicodeString* ioReport) = 0;
   virtual HRESULT OpenDocuments(VELListValVELBaseUnknown_var& iListOfPLMIds,

@@ -96,9 +96,11 @@ bool PLMBatchKeepsItsName(bool iModified, const PLMBatchNonModifiedRules& iRules
   return !iModified && !iRules.rename;
 }
 
-bool PLMBatchHoldsItsSource(const VELUnicodeString& iSource, const VELUnicodeString& iTarget, bool iByContent) {
+bool PLMBatchHoldsItsSource(const VELUnicodeString& iSource, const VELUnicodeString& iTarget,
+                            bool iByContent) {
   velos::EntryInfo target, source;
-  if (!velos::GetEntryInfoNoFollow(iTarget.ToUtf8(), target).ok() || target.kind != velos::EntryKind::Regular ||
+  if (!velos::GetEntryInfoNoFollow(iTarget.ToUtf8(), target).ok() ||
+      target.kind != velos::EntryKind::Regular ||
       !velos::GetEntryInfo(iSource.ToUtf8(), source, velos::AccessChecks::None).ok() ||
       source.kind != velos::EntryKind::Regular || source.size != target.size)
     return false;
