@@ -1,7 +1,10 @@
-// End-to-end: releasing again. With modified="auto" a document whose target holds it already (a regular
-// file of its size and modification time, or with --checksum its bytes) is not saved at all: neither
-// replaced nor backed up; a changed one is saved as before.
+// End-to-end: releasing again and putting a release back. With modified="auto" a document whose target
+// holds it already (a regular file of its size and modification time, or with --checksum its bytes) is not
+// saved at all: neither replaced nor backed up; a changed one is saved as before. `plmbatch undo` of a run's
+// report puts the receiving area back as it was before the run, where the run's files are still as it left
+// them.
 #include <functional>
+#include <map>
 
 #include "EndToEndFixture.h"
 
@@ -33,6 +36,35 @@ class ReleaseAgain : public EndToEnd {
     std::vector<std::string> statuses;
     for (const json& d : iOutcome.report["documents"]) statuses.push_back(d["status"]);
     return statuses;
+  }
+  // Every file and folder under out/, with its content ("<folder>" for folders).
+  std::map<std::string, std::string> OutTree() {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(Native("out"))) {
+      const std::string relative = fs::relative(e.path(), Native("out")).generic_string();
+      tree[relative] = e.is_directory() ? "<folder>" : ReadFile("out/" + relative);
+    }
+    return tree;
+  }
+  // An earlier release in the receiving area: the pump's target and a file bearing the valve's own name
+  // under the renamed release's names.
+  void EarlierRelease() {
+    fs::remove_all(Native("out"));
+    WriteFile("out/released/parts/PUMP.model", "pump v1");
+    WriteFile("out/released/parts/VALVE.model", "valve v0");
+    WriteFile("out/released/parts/VALVE_R.model", "valve v0, renamed");
+  }
+  void WriteRenamedRelease(bool iBackUps = true) {
+    WriteBatch(AllSources(), std::string(MappedOutput()) +
+                                 "<Tag name=\"Rename_scope\"><Value>ifExist</Value></Tag>" +
+                                 "<Tag name=\"Append_string_status\"><Value>Yes</Value></Tag>" +
+                                 "<Tag name=\"Append_string\"><Value>_R</Value></Tag>" +
+                                 "<Tag name=\"File_replace\"><Value>Yes</Value></Tag>" +
+                                 "<Tag name=\"SaveBackUpData\"><Value>" + (iBackUps ? "Yes" : "No") +
+                                 "</Value></Tag></Output>");
+  }
+  std::string Undo(const std::string& iOptions = "") {
+    return "undo " + Quoted(Native("release.json")) + " " + iOptions;
   }
   std::size_t BackUps() {
     std::size_t count = 0;
@@ -145,5 +177,95 @@ TEST_F(ReleaseAgain, ALinkAtTheTargetIsNeverTakenForTheDocument) {
   EXPECT_FALSE(fs::is_symlink(Native("out/released/parts/PUMP.model")));
 }
 #endif
+
+TEST_F(ReleaseAgain, UndoPutsTheReceivingAreaBackAsItWasAndAgainFindsItDone) {
+  EarlierRelease();
+  WriteRenamedRelease();
+  const std::map<std::string, std::string> before = OutTree();
+  const Outcome release = Run(RunBatch() + " --report " + Quoted(Native("release.json")), false);
+  ASSERT_EQ(release.exitCode, 0) << release.err;
+  // A replaced target with its back-up, a back-up by copy of a file that stays (VALVE.model, the valve
+  // being renamed), new targets and a new folder.
+  ASSERT_NE(OutTree(), before);
+  ASSERT_TRUE(Exists("out/released/drawings/PUMP.drw"));
+
+  const std::map<std::string, std::string> released = OutTree();
+  const Outcome dry = Run(Undo("--dry-run"), false);
+  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_EQ(OutTree(), released) << "a dry undo changes nothing";
+  EXPECT_NE(dry.out.find("1 to restore, 2 to remove, 0 already undone, 0 left; 1 folders to remove"),
+            std::string::npos)
+      << dry.out;
+
+  const Outcome undo = Run(Undo("--report " + Quoted(Native("undo.json"))), false);
+  EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+  EXPECT_EQ(OutTree(), before) << undo.out;
+  EXPECT_NE(undo.out.find("1 restored, 2 removed, 0 already undone, 0 left; 1 folders removed"),
+            std::string::npos)
+      << undo.out;
+  const json undone = json::parse(ReadFile("undo.json"));
+  EXPECT_EQ(undone["exitCode"], 0);
+  EXPECT_EQ(undone["documents"].size(), 3u);
+
+  const Outcome again = Run(Undo(), false);
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(OutTree(), before);
+  EXPECT_NE(again.out.find("3 already undone"), std::string::npos) << again.out;
+}
+
+TEST_F(ReleaseAgain, UndoLeavesWhatChangedSinceTheRunAndSaysSo) {
+  const struct {
+    const char* what;
+    bool backUps;
+    std::function<void()> after;  // done to the release before the undo
+    const char* left;             // the target left, under out/
+    const char* why;
+  } cases[] = {
+      {"a target written over since", true,
+       [this] { WriteFile("out/released/parts/VALVE_R.model", "valve v1 edited"); }, "released/parts/PUMP.model",
+       "changed since the run"},
+      {"no back-up of the replaced file", false, [] {}, "released/parts/VALVE_R.model", "was not backed up"},
+  };
+  for (const auto& c : cases) {
+    EarlierRelease();
+    WriteRenamedRelease(c.backUps);
+    const Outcome release = Run(RunBatch() + " --report " + Quoted(Native("release.json")), false);
+    ASSERT_EQ(release.exitCode, 0) << c.what << release.err;
+    c.after();
+    const std::string kept = ReadFile(std::string("out/") + c.left);
+    const Outcome undo = Run(Undo(), false);
+    EXPECT_EQ(undo.exitCode, 1) << c.what << undo.out;
+    EXPECT_NE(undo.err.find(c.why), std::string::npos) << c.what << undo.err;
+    EXPECT_EQ(ReadFile(std::string("out/") + c.left), kept) << c.what;
+    // The rest is put back all the same.
+    EXPECT_FALSE(Exists("out/released/drawings")) << c.what;
+    EXPECT_FALSE(Exists("out/released/parts/PUMP_R.model")) << c.what;
+  }
+}
+
+TEST_F(ReleaseAgain, UndoRefusesAReportItCannotPutBackAndChangesNothing) {
+  EarlierRelease();
+  WriteRenamedRelease();
+  ASSERT_EQ(Run(RunBatch() + " --dry-run --report " + Quoted(Native("dry.json")), false).exitCode, 0);
+  ASSERT_EQ(Run(RunBatch() + " --report " + Quoted(Native("release.json")), false).exitCode, 0);
+  json broken = json::parse(ReadFile("release.json"));
+  broken["documents"][1]["undo"]["written"] = "yesterday";
+  WriteFile("broken.json", broken.dump());
+  WriteFile("other.json", R"({"documents": 3})");
+  const std::map<std::string, std::string> released = OutTree();
+  const struct {
+    const char* report;
+    const char* why;
+  } cases[] = {{"dry.json", "dry run"},
+               {"broken.json", "document 2 of the report has no valid \"undo.written\""},
+               {"other.json", "is not the report of a run"},
+               {"missing.json", "cannot be read"}};
+  for (const auto& c : cases) {
+    const Outcome o = Run("undo " + Quoted(Native(c.report)), false);
+    EXPECT_EQ(o.exitCode, 2) << c.report;
+    EXPECT_NE(o.err.find(c.why), std::string::npos) << c.report << o.err;
+    EXPECT_EQ(OutTree(), released) << c.report;
+  }
+}
 
 }  // namespace

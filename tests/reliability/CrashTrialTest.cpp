@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -193,6 +194,68 @@ TEST_F(CrashTrials, AnInterruptedReleaseIsPickedUpWhereItStopped) {
   }
   std::printf("[ figures  ] interrupted releases: %d stopped midway\n", stoppedMidway);
   EXPECT_EQ(stoppedMidway, trials) << "too few interruptions landed inside the run";
+}
+
+// Every file under iRoot with its content.
+std::map<std::string, std::string> FilesUnder(const std::string& iRoot) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(iRoot))
+    if (entry.is_regular_file())
+      files[entry.path().string()] = ReadContent(entry.path().string()).value_or("");
+  return files;
+}
+
+// An undo killed at a random instant loses nothing (each file of the receiving area before the release is at
+// its name, or, not yet put back, in its back-up), and running it again puts the area back as it was.
+TEST_F(CrashTrials, AKilledUndoLosesNothingAndTheNextOneFinishesIt) {
+  const int trials = Setting("PLMBATCH_CRASH_TRIALS", 4);
+  const int count = Setting("PLMBATCH_CRASH_FILES", 300) * 10 / 3;
+  const unsigned seed = static_cast<unsigned>(
+      Setting("PLMBATCH_CRASH_SEED", static_cast<int>(std::random_device()() & 0x7fffffff)));
+  std::printf("[ figures  ] killed undos: %d of %d files, seed %u\n", trials, count, seed);
+  std::mt19937 random(seed);
+  std::chrono::microseconds window{0};
+  int stoppedMidway = 0;
+  for (int trial = 1; stoppedMidway < trials && trial <= trials * 4; ++trial) {
+    ReliabilityTree tree(Native("undo-" + std::to_string(trial)), ManyDocuments(count, seed + 7727u * trial));
+    fs::create_directories(tree.Root());
+    tree.Create({.renamedFlat = trial % 2 == 0});
+    const std::string out = tree.Root() + "/out";
+    const std::map<std::string, std::string> before = FilesUnder(out);
+    const std::string report = tree.Root() + "/release.json";
+    ASSERT_EQ(
+        WaitProgram(StartProgram({"run", tree.BatchPath(), "--quiet", "--no-progress", "--report", report})),
+        0);
+    const std::map<std::string, std::string> released = FilesUnder(out);
+
+    const std::string label = "trial " + std::to_string(trial) + ": ";
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = StartProgram({"undo", report, "--quiet"});
+    if (window.count() > 0) std::this_thread::sleep_for(std::chrono::microseconds(random() % window.count()));
+    ::kill(pid, window.count() > 0 ? SIGKILL : 0);
+    const int code = WaitProgram(pid);
+    if (window.count() == 0) {
+      window = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);  // calibration
+      ASSERT_EQ(code, 0) << label << "the undo must run to its end undisturbed";
+      ASSERT_EQ(FilesUnder(out), before) << label;
+      continue;
+    }
+    const std::map<std::string, std::string> killed = FilesUnder(out);
+    stoppedMidway += killed != before && killed != released;
+    for (const auto& [path, content] : before) {
+      bool kept = killed.count(path) > 0 && killed.at(path) == content;
+      for (auto at = killed.lower_bound(path + ".DLC.");
+           !kept && at != killed.end() && at->first.rfind(path, 0) == 0; ++at)
+        kept = at->second == content;
+      EXPECT_TRUE(kept) << label << path << " is lost";
+    }
+    EXPECT_EQ(WaitProgram(StartProgram({"undo", report, "--quiet"})), 0) << label;
+    EXPECT_EQ(FilesUnder(out), before) << label << "after the second undo";
+    if (HasFailure()) break;
+    fs::remove_all(tree.Root());
+  }
+  std::printf("[ figures  ] killed undos: %d stopped midway\n", stoppedMidway);
+  EXPECT_EQ(stoppedMidway, trials) << "too few kills landed inside the undo";
 }
 
 }  // namespace
