@@ -216,7 +216,7 @@ TEST_F(CrashTrials, AKilledUndoLosesNothingAndTheNextOneFinishesIt) {
   std::mt19937 random(seed);
   std::chrono::microseconds window{0};
   int stoppedMidway = 0;
-  for (int trial = 1; stoppedMidway < trials && trial <= trials * 4; ++trial) {
+  for (int trial = 1; stoppedMidway < trials && trial <= trials * 6; ++trial) {
     ReliabilityTree tree(Native("undo-" + std::to_string(trial)), ManyDocuments(count, seed + 7727u * trial));
     fs::create_directories(tree.Root());
     tree.Create({.renamedFlat = trial % 2 == 0});
@@ -231,7 +231,8 @@ TEST_F(CrashTrials, AKilledUndoLosesNothingAndTheNextOneFinishesIt) {
     const std::string label = "trial " + std::to_string(trial) + ": ";
     const Clock::time_point start = Clock::now();
     const pid_t pid = StartProgram({"undo", report, "--quiet"});
-    if (window.count() > 0) std::this_thread::sleep_for(std::chrono::microseconds(random() % window.count()));
+    const auto delay = std::chrono::microseconds(window.count() > 0 ? random() % window.count() : 0);
+    std::this_thread::sleep_for(delay);
     ::kill(pid, window.count() > 0 ? SIGKILL : 0);
     const int code = WaitProgram(pid);
     if (window.count() == 0) {
@@ -242,6 +243,7 @@ TEST_F(CrashTrials, AKilledUndoLosesNothingAndTheNextOneFinishesIt) {
     }
     const std::map<std::string, std::string> killed = FilesUnder(out);
     stoppedMidway += killed != before && killed != released;
+    if (killed == before) window = delay * 9 / 10;  // the kill came after the end: kill earlier
     for (const auto& [path, content] : before) {
       bool kept = killed.count(path) > 0 && killed.at(path) == content;
       for (auto at = killed.lower_bound(path + ".DLC.");
