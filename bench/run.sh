@@ -99,6 +99,25 @@ write_batch "$batches/A-backup.xml" "$src" A "$out" Yes
 write_batch "$batches/B.xml" "$src" B "$out" No
 for n in "${c_sizes[@]}"; do write_batch "$batches/C$n.xml" "$src" "C$n" "$out" No; done
 
+# Releasing again (modified="auto"): a release of tree A that plmbatch made, its times kept, for the reruns
+# that find it unchanged, or with 1 % of the sources changed (one file in each folder), and its report for
+# the undo of it.
+sed 's/modified="yes"/modified="auto"/' "$batches/A-backup.xml" >"$batches/A-auto.xml"
+release=$work/A.release
+rm -rf "$out"
+mkdir -p "$out/A" "$release"
+"$plmbatch" run "$batches/A-auto.xml" --quiet --no-progress --report "$work/A.release.json" >/dev/null
+cp -a "$out/A" "$release/A"
+rm -rf "$out"
+changed=$work/changed
+cp -a "$src/A" "$changed"
+for d in "$changed"/*/; do printf 'changed\n' >>"$(ls -d "$d"* | head -1)"; done
+write_batch "$batches/A-changed.xml" "$work" changed "$out" Yes
+sed -i 's/modified="yes"/modified="auto"/' "$batches/A-changed.xml"
+release_changed=$work/changed.release
+mkdir -p "$release_changed"
+cp -a "$release/A" "$release_changed/changed"
+
 samples=$work/samples.txt
 : >"$samples"
 
@@ -172,6 +191,20 @@ run_scenario "A, targets present, back-ups" A 40000 \
   "plmbatch --jobs 8|$present|$pb $batches/A-backup.xml $pbflags --jobs 8" \
   "cp -r --backup=numbered|$present|cp -r --backup=numbered $src/A $out/" \
   "rsync -a --backup|$present|rsync -a --backup $src/A $out/"
+unchanged="cp -a $release/A $out/A"
+run_scenario "A, released again, unchanged" A 20000 \
+  "plmbatch, default workers|$unchanged|$pb $batches/A-auto.xml $pbflags" \
+  "plmbatch --jobs 1|$unchanged|$pb $batches/A-auto.xml $pbflags --jobs 1" \
+  "rsync -a|$unchanged|rsync -a $src/A $out/" \
+  "rsync -a --backup|$unchanged|rsync -a --backup $src/A $out/"
+one_percent="cp -a $release_changed/changed $out/changed"
+run_scenario "A, released again, 1 % changed" changed 20200 \
+  "plmbatch, default workers|$one_percent|$pb $batches/A-changed.xml $pbflags" \
+  "plmbatch --jobs 1|$one_percent|$pb $batches/A-changed.xml $pbflags --jobs 1" \
+  "rsync -a --backup|$one_percent|rsync -a --backup $changed $out/"
+run_scenario "A, a release put back" A 0 \
+  "plmbatch undo|$unchanged|$plmbatch undo $work/A.release.json --quiet" \
+  "rm -r (floor)|$unchanged|rm -r $out/A"
 run_scenario "A, durable" A 20000 \
   "plmbatch --durable --jobs 1|prepare_plmbatch A|$pb $batches/A.xml $pbflags --durable --jobs 1" \
   "plmbatch --durable --jobs 8|prepare_plmbatch A|$pb $batches/A.xml $pbflags --durable --jobs 8" \

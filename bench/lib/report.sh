@@ -92,6 +92,18 @@ plmbatch with \`File_replace\` and \`SaveBackUpData\` "Yes" (the old file is kep
 
 $(scenario_table "A, targets present, back-ups" "cp -r --backup=numbered")
 
+### Tree A released again with \`modified="auto"\`
+
+Every target present, as plmbatch released it (its times kept): nothing is saved again. Then with one source
+in each folder changed (1 %): those are replaced and backed up. Then the release put back by \`plmbatch undo\`
+of its report, beside removing the released tree.
+
+$(scenario_table "A, released again, unchanged" "rsync -a")
+
+$(scenario_table "A, released again, 1 % changed" "rsync -a --backup")
+
+$(scenario_table "A, a release put back" "rm -r (floor)")
+
 ### Tree A in durable mode (each copy synced before it takes its name, the names synced once at the end)
 
 $(scenario_table "A, durable" "rsync -a --fsync")
