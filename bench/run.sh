@@ -109,10 +109,10 @@ mkdir -p "$out/A" "$release"
 "$plmbatch" run "$batches/A-auto.xml" --quiet --no-progress --report "$work/A.release.json" >/dev/null
 cp -a "$out/A" "$release/A"
 rm -rf "$out"
-changed=$work/changed
+changed=$src/changed
 cp -a "$src/A" "$changed"
 for d in "$changed"/*/; do printf 'changed\n' >>"$(ls -d "$d"* | head -1)"; done
-write_batch "$batches/A-changed.xml" "$work" changed "$out" Yes
+write_batch "$batches/A-changed.xml" "$src" changed "$out" Yes
 sed -i 's/modified="yes"/modified="auto"/' "$batches/A-changed.xml"
 release_changed=$work/changed.release
 mkdir -p "$release_changed"
