@@ -10,7 +10,12 @@
 namespace plmbatch {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Json = nlohmann::json;
+
+// The keys of a run's report that undo reads, at any depth.
+const char* const kKeysRead[] = {
+    "documents", "dryRun", "undo",       "status",       "id",     "display", "save",  "targetNative",
+    "written",   "size",   "modifiedNs", "keptReplaced", "copies", "path",    "holds", "foldersMade"};
 
 #if defined(_WIN32)
 const char* const kSeparator = "\\";
@@ -254,6 +259,19 @@ const char* ActionWord(UndoAction iAction) {
 
 }  // namespace
 
+Json ParseRunReport(const std::string& iText) {
+  return Json::parse(
+      iText,
+      [](int, Json::parse_event_t iEvent, Json& ioParsed) {
+        if (iEvent != Json::parse_event_t::key) return true;
+        const std::string& key = ioParsed.get_ref<const std::string&>();
+        for (const char* kept : kKeysRead)
+          if (key == kept) return true;
+        return false;
+      },
+      false);
+}
+
 bool ReadUndoItems(const Json& iReport, std::vector<UndoItem>& oItems, std::string& oError) {
   oItems.clear();
   if (!iReport.is_object() || !iReport.value("documents", Json()).is_array() ||
@@ -326,8 +344,8 @@ std::string UndoSummary(const UndoResult& iResult) {
          "\n";
 }
 
-Json UndoToJson(const UndoResult& iResult) {
-  Json documents = Json::array();
+nlohmann::ordered_json UndoToJson(const UndoResult& iResult) {
+  nlohmann::ordered_json documents = nlohmann::ordered_json::array();
   for (const UndoneDocument& d : iResult.documents) {
     documents.push_back({{"id", d.id},
                          {"display", d.display},

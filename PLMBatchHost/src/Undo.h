@@ -28,9 +28,12 @@ struct UndoItem {
   std::vector<std::string> foldersMade;  // outermost first
 };
 
+// A run's report as undo reads it: only the fields it needs are kept (a report of many documents is large).
+nlohmann::json ParseRunReport(const std::string& iText);
+
 // The items of a run's report (its own, a shard's or a merged one), in batch order, or false with oError
 // when it is not one that can be put back: not a report of ours, a dry run's, or one without what undo needs.
-bool ReadUndoItems(const nlohmann::ordered_json& iReport, std::vector<UndoItem>& oItems, std::string& oError);
+bool ReadUndoItems(const nlohmann::json& iReport, std::vector<UndoItem>& oItems, std::string& oError);
 
 enum class UndoAction { Restored, Removed, AlreadyUndone, Left, Nothing };
 

@@ -155,7 +155,7 @@ int MergeReports(const std::vector<std::string>& iFiles, const std::string& iMer
 int UndoRun(const std::string& iRunReport, bool iDryRun, bool iQuiet, const std::string& iUndoReport) {
   std::string text;
   const bool read = velos::ReadNativeFile(iRunReport, kMostReportBytes, text).ok();
-  const nlohmann::ordered_json report = nlohmann::ordered_json::parse(text, nullptr, false);
+  const nlohmann::json report = plmbatch::ParseRunReport(text);
   std::vector<plmbatch::UndoItem> items;
   std::string error;
   if (!read || report.is_discarded()) {

@@ -59,26 +59,36 @@ pid_t Start(const std::string& iBatch) {
   return StartProgram({"run", iBatch, "--quiet", "--no-progress"});
 }
 
-class CrashTrials : public VELTempDirTest {};
+// The seed of the trials: PLMBATCH_CRASH_SEED, else a random one (printed, to replay them).
+unsigned TrialSeed() {
+  return static_cast<unsigned>(
+      Setting("PLMBATCH_CRASH_SEED", static_cast<int>(std::random_device()() & 0x7fffffff)));
+}
+
+class CrashTrials : public VELTempDirTest {
+ protected:
+  // How long one whole run of iCount documents takes here, so that the kills spread over the run.
+  std::chrono::microseconds RunTime(int iCount, unsigned iSeed, const ReliabilityTree::Options& iOptions) {
+    ReliabilityTree calibration(Native("calibration"), ManyDocuments(iCount, iSeed));
+    fs::create_directories(calibration.Root());
+    calibration.Create(iOptions);
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(WaitProgram(Start(calibration.BatchPath())), 0) << "the batch must run to its end undisturbed";
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    fs::remove_all(calibration.Root());
+    return took;
+  }
+};
 
 TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
   const int trials = Setting("PLMBATCH_CRASH_TRIALS", 4);
   const int count = Setting("PLMBATCH_CRASH_FILES", 300);
-  const unsigned seed = static_cast<unsigned>(
-      Setting("PLMBATCH_CRASH_SEED", static_cast<int>(std::random_device()() & 0x7fffffff)));
+  const unsigned seed = TrialSeed();
   std::printf("[ figures  ] crash trials: %d of %d files, seed %u\n", trials, count, seed);
   std::mt19937 random(seed);
-
-  // How long one whole run takes here, so that the kills spread over the run. The window shrinks whenever
-  // a run turns out to have finished before its kill (later runs are faster than the first, on a warm
-  // cache).
-  ReliabilityTree calibration(Native("calibration"), ManyDocuments(count, seed));
-  fs::create_directories(calibration.Root());
-  calibration.Create({});
-  const Clock::time_point start = Clock::now();
-  ASSERT_EQ(WaitProgram(Start(calibration.BatchPath())), 0) << "the batch must run to its end undisturbed";
-  auto window = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-  fs::remove_all(calibration.Root());
+  // The window shrinks whenever a run turns out to have finished before its kill (later runs are faster
+  // than the first, on a warm cache).
+  auto window = RunTime(count, seed, {});
 
   int survived = 0, beforeWriting = 0, whileWriting = 0, afterTheEnd = 0, temporariesLeft = 0;
   for (int trial = 1; trial <= trials; ++trial) {
@@ -132,18 +142,10 @@ TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
 TEST_F(CrashTrials, AnInterruptedReleaseIsPickedUpWhereItStopped) {
   const int trials = Setting("PLMBATCH_CRASH_TRIALS", 4) * 3 / 2;
   const int count = Setting("PLMBATCH_CRASH_FILES", 300) * 10 / 3;
-  const unsigned seed = static_cast<unsigned>(
-      Setting("PLMBATCH_CRASH_SEED", static_cast<int>(std::random_device()() & 0x7fffffff)));
+  const unsigned seed = TrialSeed();
   std::printf("[ figures  ] interrupted releases: %d of %d files, seed %u\n", trials, count, seed);
   std::mt19937 random(seed);
-
-  ReliabilityTree calibration(Native("calibration"), ManyDocuments(count, seed));
-  fs::create_directories(calibration.Root());
-  calibration.Create({.autoModified = true});
-  const Clock::time_point start = Clock::now();
-  ASSERT_EQ(WaitProgram(Start(calibration.BatchPath())), 0) << "the batch must run to its end undisturbed";
-  auto window = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
-  fs::remove_all(calibration.Root());
+  auto window = RunTime(count, seed, {.autoModified = true});
 
   // Trials go on until `trials` of them stopped the run midway (the window shrinks when one came too late).
   const int signals[] = {SIGINT, SIGTERM, SIGKILL};
@@ -210,8 +212,7 @@ std::map<std::string, std::string> FilesUnder(const std::string& iRoot) {
 TEST_F(CrashTrials, AKilledUndoLosesNothingAndTheNextOneFinishesIt) {
   const int trials = Setting("PLMBATCH_CRASH_TRIALS", 4);
   const int count = Setting("PLMBATCH_CRASH_FILES", 300) * 10 / 3;
-  const unsigned seed = static_cast<unsigned>(
-      Setting("PLMBATCH_CRASH_SEED", static_cast<int>(std::random_device()() & 0x7fffffff)));
+  const unsigned seed = TrialSeed();
   std::printf("[ figures  ] killed undos: %d of %d files, seed %u\n", trials, count, seed);
   std::mt19937 random(seed);
   std::chrono::microseconds window{0};
