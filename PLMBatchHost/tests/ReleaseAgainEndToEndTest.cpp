@@ -63,6 +63,14 @@ class ReleaseAgain : public EndToEnd {
                                  "<Tag name=\"SaveBackUpData\"><Value>" + (iBackUps ? "Yes" : "No") +
                                  "</Value></Tag></Output>");
   }
+  // The pump's source rewritten with other bytes of the same size, and it and its released target given one
+  // time (by the same call: the two times are equal to the unit the system keeps).
+  void SameSizeAndTime() {
+    WriteFile("vault/src/parts/PUMP.model", "pump v9");
+    const auto time = fs::last_write_time(Native("out/released/parts/PUMP.model"));
+    fs::last_write_time(Native("vault/src/parts/PUMP.model"), time);
+    fs::last_write_time(Native("out/released/parts/PUMP.model"), time);
+  }
   std::string Undo(const std::string& iOptions = "") {
     return "undo " + Quoted(Native("release.json")) + " " + iOptions;
   }
@@ -89,21 +97,9 @@ TEST_F(ReleaseAgain, AnUnchangedDocumentIsNotSavedAgain) {
        {"unchanged", "replaced", "unchanged"},
        1},
       // Other bytes of the same size and time: the quick check sees no change, the checksum does.
-      {"same size and time",
-       [this] {
-         const auto time = fs::last_write_time(Native("vault/src/parts/PUMP.model"));
-         WriteFile("vault/src/parts/PUMP.model", "pump v9");
-         fs::last_write_time(Native("vault/src/parts/PUMP.model"), time);
-       },
-       "",
-       {"unchanged", "unchanged", "unchanged"},
-       0},
+      {"same size and time", [this] { SameSizeAndTime(); }, "", {"unchanged", "unchanged", "unchanged"}, 0},
       {"same size and time, by content",
-       [this] {
-         const auto time = fs::last_write_time(Native("vault/src/parts/PUMP.model"));
-         WriteFile("vault/src/parts/PUMP.model", "pump v9");
-         fs::last_write_time(Native("vault/src/parts/PUMP.model"), time);
-       },
+       [this] { SameSizeAndTime(); },
        " --checksum",
        {"unchanged", "replaced", "unchanged"},
        1},
@@ -222,8 +218,8 @@ TEST_F(ReleaseAgain, UndoLeavesWhatChangedSinceTheRunAndSaysSo) {
     const char* why;
   } cases[] = {
       {"a target written over since", true,
-       [this] { WriteFile("out/released/parts/VALVE_R.model", "valve v1 edited"); }, "released/parts/PUMP.model",
-       "changed since the run"},
+       [this] { WriteFile("out/released/parts/VALVE_R.model", "valve v1 edited"); },
+       "released/parts/PUMP.model", "changed since the run"},
       {"no back-up of the replaced file", false, [] {}, "released/parts/VALVE_R.model", "was not backed up"},
   };
   for (const auto& c : cases) {
