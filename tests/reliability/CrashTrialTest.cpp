@@ -32,6 +32,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// The files of a trial unless PLMBATCH_CRASH_FILES says: fewer in a sanitizer build, whose runs are slower.
+#if defined(VEL_SANITIZED_BUILD)
+constexpr int kDefaultFiles = 100;
+#else
+constexpr int kDefaultFiles = 300;
+#endif
+
 int Setting(const char* iName, int iDefault) {
   const char* text = std::getenv(iName);
   return text != nullptr && *text != '\0' ? std::atoi(text) : iDefault;
@@ -82,7 +89,7 @@ class CrashTrials : public VELTempDirTest {
 
 TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
   const int trials = Setting("PLMBATCH_CRASH_TRIALS", 4);
-  const int count = Setting("PLMBATCH_CRASH_FILES", 300);
+  const int count = Setting("PLMBATCH_CRASH_FILES", kDefaultFiles);
   const unsigned seed = TrialSeed();
   std::printf("[ figures  ] crash trials: %d of %d files, seed %u\n", trials, count, seed);
   std::mt19937 random(seed);
@@ -141,7 +148,7 @@ TEST_F(CrashTrials, AKilledBatchLosesNothingAndTheNextRunFinishesTheJob) {
 // modified="auto": the second run writes only what the first did not, and backs up nothing the first wrote.
 TEST_F(CrashTrials, AnInterruptedReleaseIsPickedUpWhereItStopped) {
   const int trials = Setting("PLMBATCH_CRASH_TRIALS", 4) * 3 / 2;
-  const int count = Setting("PLMBATCH_CRASH_FILES", 300) * 10 / 3;
+  const int count = Setting("PLMBATCH_CRASH_FILES", kDefaultFiles) * 10 / 3;
   const unsigned seed = TrialSeed();
   std::printf("[ figures  ] interrupted releases: %d of %d files, seed %u\n", trials, count, seed);
   std::mt19937 random(seed);
@@ -211,11 +218,13 @@ std::map<std::string, std::string> FilesUnder(const std::string& iRoot) {
 // its name, or, not yet put back, in its back-up), and running it again puts the area back as it was.
 TEST_F(CrashTrials, AKilledUndoLosesNothingAndTheNextOneFinishesIt) {
   const int trials = Setting("PLMBATCH_CRASH_TRIALS", 4);
-  const int count = Setting("PLMBATCH_CRASH_FILES", 300) * 10 / 3;
+  const int count = Setting("PLMBATCH_CRASH_FILES", kDefaultFiles) * 10 / 3;
   const unsigned seed = TrialSeed();
   std::printf("[ figures  ] killed undos: %d of %d files, seed %u\n", trials, count, seed);
   std::mt19937 random(seed);
-  std::chrono::microseconds window{0};
+  // The kills are sought between the latest that came too early (nothing put back yet) and the earliest that
+  // came too late (all put back), after a first undo that runs to its end and says how long one takes.
+  std::chrono::microseconds early{0}, late{0};
   int stoppedMidway = 0;
   for (int trial = 1; stoppedMidway < trials && trial <= trials * 6; ++trial) {
     ReliabilityTree tree(Native("undo-" + std::to_string(trial)), ManyDocuments(count, seed + 7727u * trial));
@@ -232,19 +241,24 @@ TEST_F(CrashTrials, AKilledUndoLosesNothingAndTheNextOneFinishesIt) {
     const std::string label = "trial " + std::to_string(trial) + ": ";
     const Clock::time_point start = Clock::now();
     const pid_t pid = StartProgram({"undo", report, "--quiet"});
-    const auto delay = std::chrono::microseconds(window.count() > 0 ? random() % window.count() : 0);
+    const bool calibrating = late.count() == 0;
+    const auto delay =
+        calibrating
+            ? std::chrono::microseconds(0)
+            : early + std::chrono::microseconds(random() % static_cast<unsigned>((late - early).count() + 1));
     std::this_thread::sleep_for(delay);
-    ::kill(pid, window.count() > 0 ? SIGKILL : 0);
+    ::kill(pid, calibrating ? 0 : SIGKILL);
     const int code = WaitProgram(pid);
-    if (window.count() == 0) {
-      window = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);  // calibration
+    if (calibrating) {
+      late = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
       ASSERT_EQ(code, 0) << label << "the undo must run to its end undisturbed";
       ASSERT_EQ(FilesUnder(out), before) << label;
       continue;
     }
     const std::map<std::string, std::string> killed = FilesUnder(out);
     stoppedMidway += killed != before && killed != released;
-    if (killed == before) window = delay * 9 / 10;  // the kill came after the end: kill earlier
+    if (killed == released) early = delay;
+    if (killed == before) late = delay;
     for (const auto& [path, content] : before) {
       bool kept = killed.count(path) > 0 && killed.at(path) == content;
       for (auto at = killed.lower_bound(path + ".DLC.");
