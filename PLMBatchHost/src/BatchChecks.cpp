@@ -32,6 +32,13 @@ class Checker {
     std::vector<std::pair<int, std::string>> problems;
     CheckTags(iSide, listed, _batch.owner, problems);
     for (const auto& [line, text] : problems) Error(line, text);
+    // Variables are replaced in these two tags only; elsewhere "${NAME}" would be written as it stands.
+    for (const TagSetting& tag : iSide.tags) {
+      if (tag.name == "File_replace" || tag.name == "SaveBackUpData") continue;
+      for (const std::string& value : tag.values)
+        if (value.find("${") != std::string::npos)
+          Warning(tag.line, HostText("Check.NotReplaced", {tag.name, value}));
+    }
   }
 
   void MappingLines(const ProviderSide& iSide) {

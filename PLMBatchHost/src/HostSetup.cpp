@@ -42,6 +42,16 @@ bool SetUpHost(const BatchFile& iBatch, const HostOptions& iOptions, std::string
       oError = iBatch.path + ":" + std::to_string(drive.line) + ": " + oError;
       return false;
     }
+    // A mistyped root would make every path of the drive fail one by one: it is the batch's error.
+    velos::EntryInfo info;
+    std::string windowsRoot;
+    if (!velos::FromNative(root, windowsRoot).ok() ||
+        !velos::GetEntryInfo(windowsRoot, info, velos::AccessChecks::None).ok() ||
+        info.kind != velos::EntryKind::Directory) {
+      oError = iBatch.path + ":" + std::to_string(drive.line) + ": " +
+               HostText("File.DriveRootMissing", {std::string(1, drive.letter), drive.root});
+      return false;
+    }
     velos::Status mapped = velos::MapDrive(drive.letter, root);
     if (!mapped.ok()) {
       oError = iBatch.path + ":" + std::to_string(drive.line) + ": " + mapped.message;

@@ -43,9 +43,13 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
       oError = HostText("Error.MergeNotTheShards", {std::to_string(iReports.size())});
       return false;
     }
+    // The field that differs is the one named.
+    if (report["shard"]["of"] != iReports[0]["shard"]["of"]) {
+      oError = HostText("Error.MergeOtherBatch", {std::to_string(i + 1), "shard.of"});
+      return false;
+    }
     for (const char* key : kShared)
-      if (report.value(key, Json()) != iReports[0].value(key, Json()) ||
-          report["shard"]["of"] != iReports[0]["shard"]["of"]) {
+      if (report.value(key, Json()) != iReports[0].value(key, Json())) {
         oError = HostText("Error.MergeOtherBatch", {std::to_string(i + 1), key});
         return false;
       }

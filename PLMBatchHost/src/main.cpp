@@ -72,11 +72,17 @@ bool WriteJsonFile(const std::string& iPath, const nlohmann::ordered_json& iJson
   return written;
 }
 
+// A --var value that is no NAME=VALUE is a usage error: its text, else "".
+std::string VariableArgument(const std::string& iText) {
+  const std::size_t equals = iText.find('=');
+  return equals == std::string::npos || equals == 0 ? plmbatch::HostText("Error.Variable", {iText}) : "";
+}
+
 void AddCommon(CLI::App& iCommand, CommonArguments& ioArgs) {
   using plmbatch::HostText;
   iCommand.set_help_flag("-h,--help", HostText("Help.Help"));
   iCommand.add_option("batch", ioArgs.batchFile, HostText("Help.Batch"))->required();
-  iCommand.add_option("--var", ioArgs.variables, HostText("Help.Var"));
+  iCommand.add_option("--var", ioArgs.variables, HostText("Help.Var"))->check(VariableArgument);
   iCommand.add_option("--module-path", ioArgs.options.modulePaths, HostText("Help.ModulePath"));
   iCommand.add_option("--lang", ioArgs.options.language, HostText("Help.Lang"))
       ->check(CLI::IsMember({"en", "fr"}));

@@ -139,6 +139,24 @@ TEST_F(EndToEnd, TheChecksAndTheRefusalsOfABatchSpeakFrench) {
 
 // On Windows the drive letters are the system's own: D: alone would be the real drive's root.
 #if !defined(_WIN32)
+// A "${...}" in a tag whose variables are not replaced is written as it stands: check and run say so first,
+// the run under --quiet too, and the batch still runs.
+TEST_F(EndToEnd, AVariableInATagThatDoesNotReplaceItIsAWarning) {
+  fs::create_directories(Native("out/inbox"));
+  WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>)",
+             "<Output provider=\"File\">\n<Tag name=\"Append_string_status\"><Value>Yes</Value></Tag>"
+             "<Tag name=\"Rename_scope\"><Value>Yes</Value></Tag>\n"
+             "<Tag name=\"Append_string\"><Value>${SUFFIX}</Value></Tag></Output>");
+  const std::string said =
+      Localised("batch.xml:8: warning: \"${...}\" is not replaced in the tag \"Append_string\"");
+  for (const std::string& command : {"check " + Quoted(Native("batch.xml")), RunBatch() + " --quiet"}) {
+    const Outcome o = Run(command, false);
+    EXPECT_EQ(o.exitCode, 0) << command << o.err;
+    EXPECT_NE(o.err.find(said), std::string::npos) << command << ": " << o.err;
+  }
+  EXPECT_TRUE(Exists("out/inbox/PUMP${SUFFIX}.model"));
+}
+
 TEST_F(EndToEnd, AMappingLineWithAMissingInFolderIsAWarningAndADriveRootAWindowsPath) {
   fs::create_directories(Native("out/inbox"));
   WriteBatch(AllSources(), R"(<Output provider="File">
@@ -156,6 +174,25 @@ TEST_F(EndToEnd, AMappingLineWithAMissingInFolderIsAWarningAndADriveRootAWindows
 #endif
 
 #if !defined(_WIN32)
+// A drive whose root is no folder (a typo) is the batch's error, in check too, before anything is written.
+TEST_F(EndToEnd, ADriveWhoseRootIsNoFolderStopsTheBatch) {
+  WriteFile("batch.xml", R"(<Batch>
+  <Drive letter="C" root="vault"/>
+  <Drive letter="D" root="outt"/>
+  <Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>
+  <Output provider="File"/>
+</Batch>
+)");
+  const auto before = Snapshot(Native());
+  for (const std::string& command : {"check " + Quoted(Native("batch.xml")), RunBatch()}) {
+    const Outcome o = Run(command, false);
+    EXPECT_EQ(o.exitCode, 2) << command;
+    EXPECT_NE(o.err.find("batch.xml:3: the root of drive D: \"outt\" is no folder"), std::string::npos)
+        << command << ": " << o.err;
+  }
+  EXPECT_EQ(Snapshot(Native()), before);
+}
+
 TEST_F(EndToEnd, ThePipesAndDevicesAndHugeFilesGivenAsTheBatchAreRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(Native("pipe.xml").c_str(), 0600), 0);  // nobody writes it: a read would wait for ever
   { std::ofstream huge(Native("huge.xml"), std::ios::binary); }

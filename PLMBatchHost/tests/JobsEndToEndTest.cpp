@@ -247,6 +247,17 @@ TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
     EXPECT_NE(refused.err.find("shards of one batch, each once"), std::string::npos) << refused.err;
     EXPECT_FALSE(Exists("bad.json"));
   }
+  // A shard of a batch of another number of documents: the field that differs is named.
+  json other = json::parse(ReadFile("shard2.json"));
+  other["shard"]["of"] = other["shard"]["of"].get<int>() + 1;
+  WriteFile("other2.json", other.dump());
+  const Outcome refused =
+      Run("report merge " + Quoted(Native("shard0.json")) + " " + Quoted(Native("shard1.json")) + " " +
+              Quoted(Native("other2.json")) + " -o " + Quoted(Native("bad.json")),
+          false);
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("report 3 is of another batch (its \"shard.of\" differs)"), std::string::npos)
+      << refused.err;
 }
 
 TEST_F(Shards, ABatchTheShardsWouldRunOtherwiseThanOneProcessIsRefusedAndNothingIsWritten) {

@@ -56,7 +56,7 @@ TEST_F(EndToEnd, TheHostSpeaksTheLanguageOfTheBatch) {
   Outcome dry = Run(RunBatch() + " --lang fr --dry-run");
   EXPECT_NE(dry.out.find("Essai à blanc : 2 candidats"), std::string::npos) << dry.out;
   Outcome variable = Run(RunBatch() + " --lang=fr --var NOVALUE", false);
-  EXPECT_EQ(variable.exitCode, 2);
+  EXPECT_EQ(variable.exitCode, 64);  // a usage error
   EXPECT_NE(variable.err.find("--var attend NOM=VALEUR, pas « NOVALUE »"), std::string::npos) << variable.err;
   Outcome help = Run("run --help --lang fr", false);
   EXPECT_EQ(help.exitCode, 0);
