@@ -137,8 +137,8 @@ Status MakeDirectory(std::string_view windowsPath) {
     return Failure(EEXIST, windowsPath, "cannot create the directory: a file of that name exists");
   const EntryInfo parent = StateOf(ParentOf(key), AccessChecks::None);
   if (parent.kind != EntryKind::Directory)
-    return ErrnoFailure(parent.kind == EntryKind::None ? MissingFolderError(ParentOf(key)) : ENOTDIR, windowsPath,
-                        "cannot create the directory");
+    return ErrnoFailure(parent.kind == EntryKind::None ? MissingFolderError(ParentOf(key)) : ENOTDIR,
+                        windowsPath, "cannot create the directory");
   if (!CreatableIn(ParentOf(key))) return ErrnoFailure(EACCES, windowsPath, "cannot create the directory");
   Plan::Instance().Put(key, PlannedEntry(EntryKind::Directory, 0, true));
   return Status::Ok();
