@@ -15,6 +15,18 @@ namespace {
 
 constexpr const char* kMappingTag = "Directory_mapping";
 
+bool IsFolder(const std::string& iWindows) {
+  velos::EntryInfo info;
+  return velos::GetEntryInfo(iWindows, info, velos::AccessChecks::None).ok() &&
+         info.kind == velos::EntryKind::Directory;
+}
+
+bool KeepsTree(const ProviderSide& iSide) {
+  for (const TagSetting& tag : iSide.tags)
+    if (tag.name == "KeepFileTree") return !tag.values.empty() && tag.values[0] == "Yes";
+  return false;
+}
+
 class Checker {
  public:
   Checker(BatchFile& ioBatch, std::vector<BatchProblem>& oProblems) : _batch(ioBatch), _problems(oProblems) {}
@@ -62,6 +74,10 @@ class Checker {
         if (line.in.empty() || !velos::GetEntryInfo(line.in, info, velos::AccessChecks::None).ok() ||
             info.kind != velos::EntryKind::Directory)
           Warning(tag.line, HostText("Check.NoInFolder", {in, written}));
+        // With the tree kept the provider makes the levels of OUT but its first two, which must be there.
+        const std::string top = FirstTwoLevels(line.out);
+        if (KeepsTree(iSide) && !IsFolder(line.out) && !IsFolder(top))
+          Warning(tag.line, HostText("Check.OutCannotBeMade", {out, ForDisplay(top), written}));
       }
     }
   }
@@ -70,8 +86,13 @@ class Checker {
     std::vector<std::string> lines;
     int first = 0;
     for (const MappingTreeEntry& tree : ioSide.trees) {
-      std::string why;
-      if (!ExpandMappingTree(tree, _batch.folder, lines, why)) Error(tree.line, why);
+      std::string why, out;
+      bool exists = true;
+      if (!ExpandMappingTree(tree, _batch.folder, lines, why)) {
+        Error(tree.line, why);
+      } else if (TreeOutFolder(tree, _batch.folder, out, exists) && !exists) {
+        Warning(tree.line, HostText("Check.TreeOutMade", {tree.out}));
+      }
       if (first == 0) first = tree.line;
     }
     if (lines.empty()) return;

@@ -278,6 +278,7 @@ class BatchRunner {
     ApplyTags(_output, _batch.output.tags, _batch);
     _hostBackUps = TagIsYes(_output, "SaveBackUpData");
     _output->SetProviderUI();
+    if (!MakeTreeFolders()) return;
     WorkPlan shards;
     if (_options.shard.count > 0 && !TakeShard(shards)) return;
     RemoveStaleTemporaries(_batch, _context, [&](const std::string& iFolder) {
@@ -390,6 +391,21 @@ class BatchRunner {
     _result.documents = std::move(kept);
     _documents = std::move(documents);
     _result.selected = _result.documents.size();
+    return true;
+  }
+
+  // The OUT folder of each <MappingTree> is made when it is missing, as cp and rsync make their destination
+  // (a dry run plans it): else every level below it could not be made and every document would fall back.
+  bool MakeTreeFolders() {
+    for (const MappingTreeEntry& tree : _batch.output.trees) {
+      std::string out, error;
+      bool exists = true;
+      if (!TreeOutFolder(tree, _batch.folder, out, exists) || exists) continue;
+      if (!MakeFolderAndParents(out, error)) {
+        _result.fatal = HostText("Error.TreeOut", {tree.out, error});
+        return false;
+      }
+    }
     return true;
   }
 
@@ -616,10 +632,10 @@ void Summarise(RunResult& ioResult) {
     s.failed += status == PLMBatchSaveStatus::Failed;
     s.unchanged += status == PLMBatchSaveStatus::Unchanged;
     s.conflicts += ioResult.documents.Conflict(i);
+    s.fellBack += ioResult.documents.FellBack(i);
   }
-  ioResult.exitCode = !ioResult.fatal.empty()                              ? 2
-                      : (s.refused > 0 || s.failed > 0 || s.conflicts > 0) ? 1
-                                                                           : 0;
+  const bool problems = s.refused > 0 || s.failed > 0 || s.conflicts > 0 || s.fellBack > 0;
+  ioResult.exitCode = !ioResult.fatal.empty() ? 2 : problems ? 1 : 0;
 }
 
 }  // namespace

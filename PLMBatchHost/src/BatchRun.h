@@ -24,6 +24,7 @@ struct RunSummary {
   int candidates = 0, refused = 0, written = 0, notWritten = 0, failed = 0;
   int conflicts = 0;  // documents whose target an earlier document of the batch wrote
   int unchanged = 0;  // documents whose target held them already (modified="auto")
+  int fellBack = 0;   // documents sent to "\ PLMBATCH \" because their mapped folders could not be used
 };
 
 struct RunResult {

@@ -103,4 +103,38 @@ bool ExpandMappingTree(const MappingTreeEntry& iTree, const std::string& iBatchF
   return true;
 }
 
+bool TreeOutFolder(const MappingTreeEntry& iTree, const std::string& iBatchFolder, std::string& oOut,
+                   bool& oExists) {
+  std::string why;
+  if (!ToProviderPath(iTree.out, iBatchFolder, oOut, why)) return false;
+  velos::EntryInfo info;
+  oExists = velos::GetEntryInfo(oOut, info, velos::AccessChecks::None).ok() &&
+            info.kind == velos::EntryKind::Directory;
+  return true;
+}
+
+bool MakeFolderAndParents(const std::string& iFolder, std::string& oError) {
+  // Each level from the drive's root down, made where it is missing.
+  for (std::size_t at = iFolder.find('\\', 3);; at = iFolder.find('\\', at + 1)) {
+    const std::string level = iFolder.substr(0, at);
+    velos::EntryInfo info;
+    if (!velos::GetEntryInfo(level, info, velos::AccessChecks::None).ok() ||
+        info.kind != velos::EntryKind::Directory) {
+      const velos::Status made = velos::MakeDirectory(level);
+      if (!made.ok()) {
+        oError = made.message;
+        return false;
+      }
+    }
+    if (at == std::string::npos) return true;
+  }
+}
+
+std::string FirstTwoLevels(const std::string& iFolder) {
+  const std::size_t first = iFolder.find('\\');
+  if (first == std::string::npos) return iFolder;
+  const std::size_t second = iFolder.find('\\', first + 1);
+  return second == std::string::npos ? iFolder : iFolder.substr(0, second);
+}
+
 }  // namespace plmbatch

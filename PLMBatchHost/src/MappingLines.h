@@ -30,4 +30,18 @@ void SplitLine(const std::string& iLine, std::string& oIn, std::string& oOut, st
 bool ExpandMappingTree(const MappingTreeEntry& iTree, const std::string& iBatchFolder,
                        std::vector<std::string>& oLines, std::string& oError);
 
+// A tree's OUT folder in the provider's form, with whether it exists as a folder; false when it cannot be
+// converted.
+bool TreeOutFolder(const MappingTreeEntry& iTree, const std::string& iBatchFolder, std::string& oOut,
+                   bool& oExists);
+
+// Makes iFolder (a Windows path) and every missing level above it, as cp and rsync make their destination:
+// the folder a <MappingTree> writes into. In a dry run the levels are planned. False with oError when a level
+// cannot be made.
+bool MakeFolderAndParents(const std::string& iFolder, std::string& oError);
+
+// The first two levels of an OUT folder (the drive and the folder under it), which the provider takes to
+// exist and never makes.
+std::string FirstTwoLevels(const std::string& iFolder);
+
 }  // namespace plmbatch

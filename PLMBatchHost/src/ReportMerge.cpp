@@ -61,7 +61,7 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
   int stoppedCode = 0;
   std::string fatalText;
   Json summary = iReports[0]["summary"];
-  for (const char* key : {"written", "notWritten", "failed", "unchanged"}) summary[key] = 0;
+  for (const char* key : {"written", "notWritten", "failed", "unchanged", "fellBack"}) summary[key] = 0;
   for (const auto& [index, report] : byIndex) {
     const Json& positions = (*report)["shard"]["positions"];
     for (std::size_t i = 0; i < positions.size(); ++i) {
@@ -71,7 +71,7 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
         return false;
       }
     }
-    for (const char* key : {"written", "notWritten", "failed", "unchanged"})
+    for (const char* key : {"written", "notWritten", "failed", "unchanged", "fellBack"})
       summary[key] = summary[key].get<int>() + report->value("summary", Json()).value(key, 0);
     if (report->value("interrupted", false)) {
       interrupted = true;
@@ -112,7 +112,8 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
   oMerged["documents"] = std::move(list);
   oMerged.erase("fatal");
   if (fatal) oMerged["fatal"] = fatalText;
-  const bool problems = summary.value("refused", 0) > 0 || summary.value("failed", 0) > 0 || conflicts > 0;
+  const bool problems = summary.value("refused", 0) > 0 || summary.value("failed", 0) > 0 || conflicts > 0 ||
+                        summary.value("fellBack", 0) > 0;
   oMerged["exitCode"] = fatal ? 2 : interrupted ? stoppedCode : problems ? 1 : 0;
   return true;
 }

@@ -126,7 +126,8 @@ const char* StatusOf(const DocumentResult& iDocument) {
 }  // namespace
 
 bool IsProblem(const DocumentResult& iDocument) {
-  return iDocument.conflict || !iDocument.opened || iDocument.save.status == PLMBatchSaveStatus::Failed;
+  return iDocument.conflict || !iDocument.opened || iDocument.save.status == PLMBatchSaveStatus::Failed ||
+         FellBack(iDocument.save);
 }
 
 OutputLine DocumentLine(const DocumentResult& iDocument, bool iDryRun) {
@@ -143,7 +144,8 @@ OutputLine DocumentLine(const DocumentResult& iDocument, bool iDryRun) {
       const char* verdict = iDryRun    ? (replaced ? "Verdict.WouldReplace" : "Verdict.WouldWrite")
                             : replaced ? "Verdict.Replaced"
                                        : "Verdict.Written";
-      return {VerdictColumn(verdict) + shown + " -> " + target + Notes(iDocument) + "\n", false};
+      return {VerdictColumn(verdict) + shown + " -> " + target + Notes(iDocument) + "\n",
+              FellBack(iDocument.save)};
     }
     case PLMBatchSaveStatus::Unchanged:
       return {VerdictColumn("Verdict.Unchanged") + shown + " -> " + target + "\n", false};
@@ -165,6 +167,7 @@ std::string SummaryLine(const RunResult& iResult) {
                {std::to_string(s.candidates), std::to_string(s.refused), std::to_string(s.written),
                 std::to_string(s.notWritten), std::to_string(s.failed)});
   if (s.unchanged > 0) line += HostText("Summary.Unchanged", {std::to_string(s.unchanged)});
+  if (s.fellBack > 0) line += HostText("Summary.FellBack", {std::to_string(s.fellBack)});
   if (s.conflicts > 0) line += HostText("Summary.Conflicts", {std::to_string(s.conflicts)});
   if (iResult.interrupted)
     line += " " + HostText("Summary.Interrupted",
@@ -208,9 +211,9 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
                     {"of", iResult.shardOf},
                     {"positions", iResult.positions}};
   const RunSummary& s = iResult.summary;
-  out["summary"] = {{"candidates", s.candidates}, {"refused", s.refused}, {"written", s.written},
-                    {"notWritten", s.notWritten}, {"failed", s.failed},   {"conflicts", s.conflicts},
-                    {"unchanged", s.unchanged}};
+  out["summary"] = {{"candidates", s.candidates}, {"refused", s.refused},  {"written", s.written},
+                    {"notWritten", s.notWritten}, {"failed", s.failed},    {"conflicts", s.conflicts},
+                    {"unchanged", s.unchanged},   {"fellBack", s.fellBack}};
   out["candidates"] = CandidatesJson(iResult);
   nlohmann::ordered_json documents = nlohmann::ordered_json::array();
   for (const DocumentResult& d : iResult.documents) {

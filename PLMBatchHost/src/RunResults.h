@@ -110,6 +110,12 @@ void ForEachResultField(Document& ioDocument, Visitor&& iVisit) {
   iVisit("conflict", ioDocument.conflict);
 }
 
+// The document went to "\ PLMBATCH \" because every line for its folder had a folder that could not be used
+// (not because no line maps its folder): the user meant it to go elsewhere.
+inline bool FellBack(const SaveRecord& iSave) {
+  return iSave.placed && iSave.fallback && iSave.mappingLine == 0;
+}
+
 // Texts appended and never changed, in blocks that are never moved.
 class TextPool {
  public:
@@ -191,6 +197,10 @@ class DocumentResults {
   bool Opened(std::size_t iIndex) const { return _records[iIndex].opened; }
   PLMBatchSaveStatus Status(std::size_t iIndex) const { return _records[iIndex].status; }
   bool Conflict(std::size_t iIndex) const { return _records[iIndex].conflict; }
+  bool FellBack(std::size_t iIndex) const {
+    const Record& r = _records[iIndex];
+    return r.placed && r.fallback && r.mappingLine == 0;
+  }
   const_iterator begin() const { return {*this, 0}; }
   const_iterator end() const { return {*this, size()}; }
 

@@ -139,6 +139,51 @@ TEST_F(EndToEnd, TheChecksAndTheRefusalsOfABatchSpeakFrench) {
 
 // On Windows the drive letters are the system's own: D: alone would be the real drive's root.
 #if !defined(_WIN32)
+// A mapping tree into a release root that does not exist yet: check says it will be made, the run makes it
+// and every document goes to its folder under it (none falls back); the dry run makes nothing.
+TEST_F(EndToEnd, AMappingTreeMakesItsMissingOutFolder) {
+  fs::create_directories(Native("out/inbox"));
+  WriteBatch(AllSources(),
+             "<Output provider=\"File\">\n<MappingTree in=\"C:\\src\" out=\"D:\\later\\released\"/>"
+             "<Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag></Output>");
+  const Outcome check = Run("check " + Quoted(Native("batch.xml")), false);
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_NE(
+      check.err.find(Localised("batch.xml:7: warning: the folder \"D:\\later\\released\" does not exist")),
+      std::string::npos)
+      << check.err;
+  const Outcome dry = Run(RunBatch() + " --dry-run");
+  EXPECT_EQ(dry.exitCode, 0) << dry.err;
+  EXPECT_EQ(dry.report["summary"]["fellBack"], 0);
+  EXPECT_FALSE(Exists("out/later"));
+  const Outcome run = Run(RunBatch() + " --quiet");
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadFile("out/later/released/parts/PUMP.model"), "pump v2");
+  EXPECT_EQ(ReadFile("out/later/released/drawings/PUMP.drw"), "drawing v1");
+  EXPECT_EQ(run.report["summary"]["fellBack"], 0);
+}
+
+// A line whose OUT cannot be made (its first two levels, never made, are missing) sends its documents to
+// "\ PLMBATCH \": check warns with the line, and the run tells each such document on standard error (under
+// --quiet too), counts it, and exits 1. A document no line maps goes there as designed: an ordinary line.
+TEST_F(EndToEnd, ADocumentWhoseMappedFolderCannotBeMadeFallingBackIsAProblem) {
+  fs::create_directories(Native("out/inbox"));
+  WriteBatch(AllSources(), R"(<Output provider="File">
+<Tag name="Directory_mapping"><Value>IN=C:\src\parts OUT=D:\missing\parts RES=p</Value></Tag>
+<Tag name="KeepFileTree"><Value>Yes</Value></Tag></Output>)");
+  const Outcome check = Run("check " + Quoted(Native("batch.xml")), false);
+  EXPECT_EQ(check.exitCode, 0) << check.err;
+  EXPECT_NE(check.err.find("the OUT folder \"D:\\missing\\parts\" cannot be made"), std::string::npos)
+      << check.err;
+  const Outcome run = Run(RunBatch() + " --quiet");
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.report["summary"]["fellBack"], 2);  // the pump and the valve of parts
+  EXPECT_NE(run.err.find("fallback: the mapped folder cannot be used"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("PUMP.drw"), std::string::npos) << "the drawing has no line: " << run.err;
+  EXPECT_NE(run.out.find(", 2 fell back"), std::string::npos) << run.out;
+  EXPECT_EQ(ReadFile("out/inbox/PUMP.drw"), "drawing v1");
+}
+
 // A "${...}" in a tag whose variables are not replaced is written as it stands: check and run say so first,
 // the run under --quiet too, and the batch still runs.
 TEST_F(EndToEnd, AVariableInATagThatDoesNotReplaceItIsAWarning) {
