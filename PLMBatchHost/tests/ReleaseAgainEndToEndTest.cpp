@@ -161,6 +161,21 @@ TEST_F(ReleaseAgain, AHostSaveOfAnUnchangedDocumentCopiesAndBacksUpNothing) {
   EXPECT_EQ(BackUps(), 0u);
 }
 
+// A copy keeps its source's mode: a read-only source gives a read-only release, which the next release of a
+// changed document refuses to replace (74), saying that the file is read-only.
+TEST_F(ReleaseAgain, AReadOnlyReleaseIsKeptAndSaidReadOnly) {
+  WriteReleaseBatch("yes", R"(<Document>C:\src\parts\PUMP.model</Document>)");
+  fs::permissions(Native("vault/src/parts/PUMP.model"), fs::perms::owner_write, fs::perm_options::remove);
+  ASSERT_EQ(Statuses(Run(RunBatch())), (std::vector<std::string>{"written"}));
+  const Outcome again = Run(RunBatch());
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(Statuses(again), (std::vector<std::string>{"failed"}));
+  EXPECT_EQ(again.report["documents"][0]["save"]["code"], 74);
+  EXPECT_NE(again.err.find("is read-only"), std::string::npos) << again.err;
+  fs::permissions(Native("vault/src/parts/PUMP.model"), fs::perms::owner_write, fs::perm_options::add);
+  fs::permissions(Native("out/released/parts/PUMP.model"), fs::perms::owner_write, fs::perm_options::add);
+}
+
 #if !defined(_WIN32)
 TEST_F(ReleaseAgain, ALinkAtTheTargetIsNeverTakenForTheDocument) {
   // The target name bears a link to a file that holds the document: the link is replaced, not followed.
