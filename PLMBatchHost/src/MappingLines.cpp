@@ -33,15 +33,21 @@ const char* FaultKey(PLMBatchMappingLineFault iFault) {
   return "";
 }
 
+// An IN folder as the provider compares it with a document's folder: a drive's root is "C:", as the folder of
+// "C:\a.model" is split, not the canonical "C:\".
+std::string AsSplitFolder(const std::string& iFolder) {
+  return iFolder.size() == 3 && iFolder[1] == ':' && iFolder[2] == '\\' ? iFolder.substr(0, 2) : iFolder;
+}
+
 std::string Join(const std::string& iFolder, const std::string& iName) {
   return iFolder.back() == '\\' ? iFolder + iName : iFolder + "\\" + iName;
 }
 
 void AddTree(const std::string& iIn, const std::string& iOut, const std::string& iRes,
              std::vector<std::string>& oLines) {
-  oLines.push_back(
-      PLMBatchBuildMappingLine(VELUnicodeString(iIn), VELUnicodeString(iOut), VELUnicodeString(iRes))
-          .ToUtf8());
+  oLines.push_back(PLMBatchBuildMappingLine(VELUnicodeString(AsSplitFolder(iIn)), VELUnicodeString(iOut),
+                                            VELUnicodeString(iRes))
+                       .ToUtf8());
   std::vector<velos::DirectoryEntry> entries;
   if (!velos::ListDirectory(iIn, entries).ok()) return;  // a folder under the tree that cannot be listed
   for (const velos::DirectoryEntry& entry : entries)
@@ -73,6 +79,7 @@ bool ToProviderMappingLine(const std::string& iWritten, const std::string& iBatc
     oError = HostText("Mapping.InUnusable", {in, why});
     return false;
   }
+  oLine.in = AsSplitFolder(oLine.in);
   if (!ToProviderPath(out, iBatchFolder, oLine.out, why)) {
     oError = HostText("Mapping.OutUnusable", {out, why});
     return false;

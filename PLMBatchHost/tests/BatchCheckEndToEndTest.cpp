@@ -184,6 +184,30 @@ TEST_F(EndToEnd, ADocumentWhoseMappedFolderCannotBeMadeFallingBackIsAProblem) {
   EXPECT_EQ(ReadFile("out/inbox/PUMP.drw"), "drawing v1");
 }
 
+// A document at the root of a drive is mapped by a line whose IN is that root, written "C:" or "C:\\"; the
+// line is used, with no fallback, whether its OUT is a root or not.
+TEST_F(EndToEnd, ADocumentAtADriveRootIsMappedByEitherFormOfTheRoot) {
+  WriteFile("vault/ROOT.model", "at the root");
+  for (const char* in : {"C:", "C:\\"}) {
+    for (const char* out : {"D:\\released", "D:"}) {
+      fs::remove_all(Native("out"));
+      fs::create_directories(Native("out/released"));
+      fs::create_directories(Native("out/inbox"));
+      WriteBatch(R"(<Input provider="File"><Document>C:\ROOT.model</Document></Input>)",
+                 std::string("<Output provider=\"File\"><Tag name=\"Directory_mapping\"><Value>IN=") + in +
+                     " OUT=" + out +
+                     " RES=r</Value></Tag><Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag></Output>");
+      const Outcome o = Run(RunBatch());
+      const std::string what = std::string(in) + " " + out;
+      EXPECT_EQ(o.exitCode, 0) << what << o.err;
+      EXPECT_EQ(ReadFile(std::string("out/") + (out[2] == '\\' ? "released/" : "") + "ROOT.model"),
+                "at the root")
+          << what;
+      EXPECT_EQ(o.report["documents"][0]["mapping"], (json{{"line", 1}, {"fallback", false}})) << what;
+    }
+  }
+}
+
 // A "${...}" in a tag whose variables are not replaced is written as it stands: check and run say so first,
 // the run under --quiet too, and the batch still runs.
 TEST_F(EndToEnd, AVariableInATagThatDoesNotReplaceItIsAWarning) {
