@@ -355,9 +355,11 @@ TEST_F(LiveRun, ASecondStopRequestEndsTheRunAtOnceWithNoFileHalfWritten) {
   Shell(Plmbatch("--report report.json") +
         " | { IFS= read -r first; kill -INT \"$(cat pid.txt)\"; kill -TERM \"$(cat pid.txt)\"; cat "
         ">/dev/null; }");
-  EXPECT_EQ(ReadFile("rc.txt"), "143\n");
   // The second signal ends the run where it finds it: before the report, or, on a busy machine where it
-  // comes late, after a report that is whole and says the run was interrupted.
+  // comes late, after a report that is whole and says the run was interrupted; coming later still, it finds
+  // the run ended by the first (130), its report written.
+  const std::string rc = ReadFile("rc.txt");
+  EXPECT_TRUE(rc == "143\n" || (rc == "130\n" && Exists("report.json"))) << rc;
   if (Exists("report.json")) {
     const json report = json::parse(ReadFile("report.json"), nullptr, /*allow_exceptions=*/false);
     ASSERT_FALSE(report.is_discarded()) << "a half-written report";
