@@ -10,6 +10,8 @@
 #include "HostSetup.h"
 #include "HostText.h"
 #include "Progress.h"
+#include "ReceivingFolders.h"
+#include "ReportFile.h"
 #include "ReportMerge.h"
 #include "RunOutput.h"
 #include "RunReport.h"
@@ -65,11 +67,41 @@ bool Prepare(CommonArguments& ioArgs, plmbatch::BatchFile& oBatch, bool& oChecke
   return true;
 }
 
-// Written whole or not at all: a killed run never leaves half a report, nor loses the one there before.
-bool WriteJsonFile(const std::string& iPath, const nlohmann::ordered_json& iJson) {
-  const bool written = velos::WriteWholeFile(iPath, plmbatch::JsonText(iJson) + "\n").ok();
-  if (!written) std::cerr << "plmbatch: " << plmbatch::HostText("Error.Report", {iPath}) << "\n";
+// Where a report goes, checked before anything is written; false with the reason said.
+bool CheckReport(const std::string& iPath, const std::string& iOwnFile,
+                 plmbatch::ReportDestination& oDestination) {
+  std::string error;
+  if (plmbatch::CheckReportPath(iPath, iOwnFile, oDestination, error)) return true;
+  std::cerr << "plmbatch: " << error << "\n";
+  return false;
+}
+
+// Written whole or not at all where it is a file (a killed run never leaves half a report, nor loses the one
+// there before), never over iOwnFiles (real forms: the files the command read or wrote).
+bool WriteJsonFile(const std::string& iPath, const plmbatch::ReportDestination& iDestination,
+                   const nlohmann::ordered_json& iJson, const std::vector<std::string>& iOwnFiles = {}) {
+  if (const std::string own = plmbatch::OwnFileAt(iDestination, iOwnFiles); !own.empty()) {
+    std::cerr << "plmbatch: " << plmbatch::HostText("Error.ReportIsOwn", {iPath, own}) << "\n";
+    return false;
+  }
+  std::string error;
+  const bool written = plmbatch::WriteReport(iDestination, plmbatch::JsonText(iJson) + "\n", error);
+  if (!written)
+    std::cerr << "plmbatch: " << plmbatch::HostText("Error.Report", {iPath}) << ": " << error << "\n";
   return written;
+}
+
+// The real forms of the files a run read and wrote: its sources, targets and back-ups.
+std::vector<std::string> RunFiles(const plmbatch::RunResult& iResult) {
+  plmbatch::RealForms real;
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < iResult.documents.size(); ++i) {
+    const plmbatch::DocumentResult d = iResult.documents.WithoutDisplay(i);
+    files.push_back(real.OfTarget(d.id));
+    if (d.save.target) files.push_back(real.OfTarget(*d.save.target));
+    for (const std::string& backUp : d.save.backUps) files.push_back(real.OfTarget(backUp));
+  }
+  return files;
 }
 
 // A --var value that is no NAME=VALUE is a usage error: its text, else "".
@@ -136,6 +168,13 @@ std::string ShardArgument(const std::string& iText) {
 
 // report merge: the shards' reports read, joined and written; the exit code is the whole batch's.
 int MergeReports(const std::vector<std::string>& iFiles, const std::string& iMerged) {
+  plmbatch::ReportDestination destination;
+  if (!CheckReport(iMerged, "", destination)) return kExitFatal;
+  std::vector<std::string> inputs;
+  for (const std::string& file : iFiles) {
+    std::string windows, real;
+    if (velos::FromNative(file, windows).ok() && velos::RealPath(windows, real).ok()) inputs.push_back(real);
+  }
   std::vector<nlohmann::ordered_json> reports;
   for (const std::string& file : iFiles) {
     std::string text;
@@ -153,12 +192,14 @@ int MergeReports(const std::vector<std::string>& iFiles, const std::string& iMer
     std::cerr << "plmbatch: " << error << "\n";
     return kExitFatal;
   }
-  if (!WriteJsonFile(iMerged, merged)) return kExitFatal;
+  if (!WriteJsonFile(iMerged, destination, merged, inputs)) return kExitFatal;
   return merged["exitCode"].get<int>();
 }
 
 // undo: the run that wrote iRunReport put back; lines as run prints them, the exit code as the undo went.
 int UndoRun(const std::string& iRunReport, bool iDryRun, bool iQuiet, const std::string& iUndoReport) {
+  plmbatch::ReportDestination destination;
+  if (!iUndoReport.empty() && !CheckReport(iUndoReport, iRunReport, destination)) return kExitFatal;
   std::string text;
   const bool read = velos::ReadNativeFile(iRunReport, kMostReportBytes, text).ok();
   const nlohmann::json report = plmbatch::ParseRunReport(text);
@@ -177,7 +218,8 @@ int UndoRun(const std::string& iRunReport, bool iDryRun, bool iQuiet, const std:
     if (problem || !iQuiet) (problem ? std::cerr : std::cout) << plmbatch::UndoLine(d, iDryRun) << std::flush;
   });
   std::cout << plmbatch::UndoSummary(result) << std::flush;
-  if (!iUndoReport.empty() && !WriteJsonFile(iUndoReport, plmbatch::UndoToJson(result))) return kExitFatal;
+  if (!iUndoReport.empty() && !WriteJsonFile(iUndoReport, destination, plmbatch::UndoToJson(result)))
+    return kExitFatal;
   return result.exitCode;
 }
 
@@ -285,6 +327,8 @@ int main(int argc, char** argv) {
     }
     bool checked = false;
     if (!Prepare(run, batch, checked) || !checked) return kExitFatal;
+    plmbatch::ReportDestination destination;
+    if (!reportFile.empty() && !CheckReport(reportFile, run.batchFile, destination)) return kExitFatal;
     plmbatch::ProgressLine progress(std::cerr, !noProgress && velos::IsTerminal(2));
     plmbatch::RunOutput output(std::cout, std::cerr, quiet, velos::IsTerminal(1), progress);
     velos::StopRequests stops;
@@ -293,7 +337,9 @@ int main(int argc, char** argv) {
     if (result.interrupted) result.exitCode = 128 + stops.Requested();
     output.Summary(plmbatch::SummaryLine(result));
     if (!result.fatal.empty()) PrintError(batch, result.fatal);
-    if (!reportFile.empty() && !WriteJsonFile(reportFile, plmbatch::RunToJson(result))) return kExitFatal;
+    if (!reportFile.empty() &&
+        !WriteJsonFile(reportFile, destination, plmbatch::RunToJson(result), RunFiles(result)))
+      return kExitFatal;
     return result.exitCode;
   }
   if (mergeCommand->parsed()) return MergeReports(shardReports, mergedReport);

@@ -1,0 +1,101 @@
+#include "ReportFile.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "HostPaths.h"
+#include "HostText.h"
+#include "VELOS.h"
+
+namespace plmbatch {
+namespace {
+
+std::string RealOf(const std::string& iWindows) {
+  std::string real;
+  return velos::RealPath(iWindows, real, /*followLast=*/true).ok() ? real : std::string();
+}
+
+}  // namespace
+
+bool CheckReportPath(const std::string& iPath, const std::string& iOwnFile, ReportDestination& oDestination,
+                     std::string& oError) {
+  oDestination = ReportDestination{};
+  if (iPath == "-") {
+    oDestination.kind = ReportDestination::Kind::StandardOutput;
+    return true;
+  }
+  std::string windows;
+  velos::Status status = velos::FromNative(iPath, windows);
+  velos::EntryInfo info;
+  if (status.ok()) status = velos::GetEntryInfo(windows, info, velos::AccessChecks::None);
+  if (!status.ok()) {
+    oError = HostText("Error.ReportPath", {iPath, status.message});
+    return false;
+  }
+  if (info.kind == velos::EntryKind::Directory) {
+    oError = HostText("Error.ReportPath", {iPath, HostText("Why.IsAFolder")});
+    return false;
+  }
+  oDestination.real = RealOf(windows);
+  if (info.kind == velos::EntryKind::Other) {
+    // A device, a FIFO or a terminal (or a link to one): written into, never replaced.
+    oDestination.kind = ReportDestination::Kind::Stream;
+    oDestination.native = iPath;
+    return true;
+  }
+  // A regular file, or a name free yet, in a folder that must be there and take a new file.
+  oDestination.native = oDestination.real.empty() ? iPath : oDestination.real;
+  std::string folder;
+  const std::size_t slash = windows.find_last_of('\\');
+  if (slash != std::string::npos) folder = windows.substr(0, slash == 2 ? 3 : slash);
+  std::string realWindows;
+  if (!oDestination.real.empty() && velos::FromNative(oDestination.real, realWindows).ok()) {
+    const std::size_t cut = realWindows.find_last_of('\\');
+    if (cut != std::string::npos) folder = realWindows.substr(0, cut == 2 ? 3 : cut);
+  }
+  velos::EntryInfo above;
+  if (folder.empty() || !velos::GetEntryInfo(folder, above, velos::AccessChecks::None).ok() ||
+      above.kind != velos::EntryKind::Directory) {
+    oError = HostText("Error.ReportPath", {iPath, HostText("Why.NoSuchFolder")});
+    return false;
+  }
+  if (!velos::MayCreateIn(folder)) {
+    oError = HostText("Error.ReportPath", {iPath, HostText("Why.PermissionDenied")});
+    return false;
+  }
+  std::string ownWindows;
+  if (!iOwnFile.empty() && velos::FromNative(iOwnFile, ownWindows).ok() &&
+      RealOf(ownWindows) == oDestination.real && !oDestination.real.empty()) {
+    oError = HostText("Error.ReportIsOwn", {iPath, iOwnFile});
+    return false;
+  }
+  return true;
+}
+
+std::string OwnFileAt(const ReportDestination& iDestination, const std::vector<std::string>& iFiles) {
+  if (iDestination.kind != ReportDestination::Kind::WholeFile || iDestination.real.empty()) return "";
+  const auto found = std::find(iFiles.begin(), iFiles.end(), iDestination.real);
+  return found == iFiles.end() ? "" : *found;
+}
+
+bool WriteReport(const ReportDestination& iDestination, const std::string& iText, std::string& oError) {
+  switch (iDestination.kind) {
+    case ReportDestination::Kind::StandardOutput:
+      std::cout << iText << std::flush;
+      return static_cast<bool>(std::cout);
+    case ReportDestination::Kind::Stream: {
+      velos::AppendFile stream;
+      velos::Status status = stream.Open(iDestination.native);
+      if (status.ok()) status = stream.Append(iText);
+      if (!status.ok()) oError = status.message;
+      return status.ok();
+    }
+    case ReportDestination::Kind::WholeFile:
+      break;
+  }
+  const velos::Status status = velos::WriteWholeFile(iDestination.native, iText);
+  if (!status.ok()) oError = status.message;
+  return status.ok();
+}
+
+}  // namespace plmbatch
