@@ -67,8 +67,9 @@ void SplitLine(const std::string& iLine, std::string& oIn, std::string& oOut, st
 
 bool ToProviderMappingLine(const std::string& iWritten, const std::string& iBatchFolder, MappingLine& oLine,
                            std::string& oError) {
+  // A line with an empty RES still matches its documents: only what the provider would misread is refused.
   const PLMBatchMappingLineFault fault = PLMBatchCheckMappingLine(VELUnicodeString(iWritten));
-  if (fault != PLMBatchMappingLineFault::None) {
+  if (fault != PLMBatchMappingLineFault::None && fault != PLMBatchMappingLineFault::EmptyRes) {
     oError = HostText("Mapping.Bad", {iWritten, HostText(FaultKey(fault))});
     return false;
   }

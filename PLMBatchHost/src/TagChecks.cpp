@@ -29,7 +29,7 @@ struct TagRule {
 const std::vector<TagRule>& FileRules() {
   static const std::vector<TagRule> kRules = {
       {"Rename_scope", Reading::Exact, {"Yes", "ifExist", "No"}, false},
-      {"Append_string_status", Reading::Exact, {"Yes", "No"}, false},
+      {"Append_string_status", Reading::Exact, {"Yes", "No", "Undef"}, false},  // Undef: the provider's own
       {"Append_string", Reading::Any, {}, false},
       {"Insert_Mode", Reading::Exact, {"Insert", "Substitute"}, false},
       {"Insert_string", Reading::Any, {}, false},
@@ -90,6 +90,8 @@ std::string Choices(const std::vector<const char*>& iWords) {
 
 // What is wrong with the value of the tag iName as the rule reads it, or "".
 std::string ValueProblem(const TagRule& iRule, const std::string& iName, const std::string& iValue) {
+  // An empty value is what the provider holds before it is set: it reads it as the option off.
+  if (iValue.empty() && (iRule.reading == Reading::Exact || iRule.reading == Reading::Integer)) return "";
   switch (iRule.reading) {
     case Reading::Any:
       return "";

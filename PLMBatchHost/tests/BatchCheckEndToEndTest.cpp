@@ -208,6 +208,28 @@ TEST_F(EndToEnd, ADocumentAtADriveRootIsMappedByEitherFormOfTheRoot) {
   }
 }
 
+// What the provider itself holds before a tag is set, and a line with an empty RES (which still matches), are
+// read as written: the checks pass them, and the line places its documents.
+TEST_F(EndToEnd, TheProvidersOwnValuesPassTheChecks) {
+  const char* const tags[] = {"<Tag name=\"Append_string_status\"><Value>Undef</Value></Tag>",
+                              "<Tag name=\"Insert_Mode\"><Value></Value></Tag>",
+                              "<Tag name=\"Insert_fromcolumn\"><Value></Value></Tag>",
+                              "<Tag name=\"KeepFileTree\"><Value></Value></Tag>"};
+  for (const char* tag : tags) {
+    fs::remove_all(Native("out/released"));
+    fs::create_directories(Native("out/released"));
+    WriteBatch(
+        R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>)",
+        std::string("<Output provider=\"File\">") + tag +
+            R"(<Tag name="Directory_mapping"><Value>IN=C:\src\parts OUT=D:\released RES=</Value></Tag></Output>)");
+    const Outcome check = Run("check " + Quoted(Native("batch.xml")), false);
+    EXPECT_EQ(check.exitCode, 0) << tag << check.err;
+    const Outcome run = Run(RunBatch());
+    EXPECT_EQ(run.exitCode, 0) << tag << run.err;
+    EXPECT_EQ(ReadFile("out/released/PUMP.model"), "pump v2") << tag;
+  }
+}
+
 // A "${...}" in a tag whose variables are not replaced is written as it stands: check and run say so first,
 // the run under --quiet too, and the batch still runs.
 TEST_F(EndToEnd, AVariableInATagThatDoesNotReplaceItIsAWarning) {
