@@ -110,7 +110,13 @@ class EndToEnd : public VELTempDirTest {
         Quoted(Native("stdout.txt")) + " 2>" + Quoted(Native("stderr.txt")) + " <" + noInput;
 #if defined(_WIN32)
     command = "\"" + command + "\"";  // cmd /c takes the outer quotes off
-    o.exitCode = std::system(command.c_str());
+    // Under Wine the command shell now and then fails to start (std::system answers -1 and nothing ran, not
+    // even the redirections): it is started again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      fs::remove(Native("stdout.txt"), ignored);
+      o.exitCode = std::system(command.c_str());
+      if (o.exitCode != -1 || Exists("stdout.txt")) break;
+    }
 #else
     const int status = std::system(command.c_str());
     o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
