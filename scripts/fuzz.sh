@@ -18,7 +18,7 @@ for argument in "$@"; do
   esac
 done
 
-harnesses=(XmlValue WindowsPath BatchFile MappingLine Renaming)
+harnesses=(XmlValue WindowsPath BatchFile MappingLine Renaming ReportMerge)
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)" --target "${harnesses[@]/%/Fuzzer}"
 

@@ -13,18 +13,49 @@ using Json = nlohmann::ordered_json;
 // What every shard of a batch reports alike: the admission, the selection's notices and the run's mode.
 const char* const kShared[] = {"dryRun", "candidates", "notifications", "returnCode"};
 
-bool IsShard(const Json& iReport) {
-  if (!iReport.is_object() || !iReport.contains("shard") || !iReport["shard"].is_object()) return false;
-  const Json& shard = iReport["shard"];
-  return shard.value("index", Json()).is_number_unsigned() &&
-         shard.value("count", Json()).is_number_unsigned() &&
-         shard.value("of", Json()).is_number_unsigned() && shard.value("positions", Json()).is_array() &&
-         iReport.value("documents", Json()).is_array() &&
-         shard["positions"].size() == iReport["documents"].size() &&
-         iReport.value("summary", Json()).is_object();
+// How deep a run's report goes: the document's save's messages are the deepest, at 6.
+constexpr int kDeepest = 16;
+
+// The field of a report (by its path) that is not as a run writes it, or "" when every one is.
+std::string BadField(const Json& iReport) {
+  if (!iReport.is_object()) return "(the report)";
+  const Json shard = iReport.value("shard", Json());
+  if (!shard.is_object()) return "shard";
+  for (const char* key : {"index", "count", "of"})
+    if (!shard.value(key, Json()).is_number_unsigned()) return std::string("shard.") + key;
+  const Json positions = shard.value("positions", Json());
+  if (!positions.is_array()) return "shard.positions";
+  const std::uint64_t of = shard["of"].get<std::uint64_t>();
+  for (const Json& position : positions)
+    if (!position.is_number_unsigned() || position.get<std::uint64_t>() >= of) return "shard.positions";
+  const Json documents = iReport.value("documents", Json());
+  if (!documents.is_array()) return "documents";
+  if (positions.size() != documents.size()) return "shard.positions";
+  for (const Json& document : documents) {
+    if (!document.is_object() || !document.value("status", Json()).is_string()) return "documents.status";
+    if (document.contains("conflict") && !document["conflict"].is_boolean()) return "documents.conflict";
+    const Json save = document.value("save", Json());
+    if (!save.is_null() && !save.is_object()) return "documents.save";
+    for (const char* key : {"target", "targetReal"})
+      if (save.is_object() && save.contains(key) && !save[key].is_null() && !save[key].is_string())
+        return std::string("documents.save.") + key;
+  }
+  const Json summary = iReport.value("summary", Json());
+  if (!summary.is_object()) return "summary";
+  for (const auto& [key, value] : summary.items())
+    if (!value.is_number_unsigned()) return "summary." + key;
+  if (iReport.contains("interrupted") && !iReport["interrupted"].is_boolean()) return "interrupted";
+  if (iReport.contains("exitCode") && !iReport["exitCode"].is_number_integer()) return "exitCode";
+  if (iReport.contains("fatal") && !iReport["fatal"].is_string()) return "fatal";
+  return "";
 }
 
 }  // namespace
+
+Json ParseShardReport(const std::string& iText) {
+  return Json::parse(
+      iText, [](int iDepth, Json::parse_event_t, Json&) { return iDepth <= kDeepest; }, false);
+}
 
 bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::string& oError) {
   if (iReports.empty()) {
@@ -34,8 +65,8 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
   std::map<std::size_t, const Json*> byIndex;
   for (std::size_t i = 0; i < iReports.size(); ++i) {
     const Json& report = iReports[i];
-    if (!IsShard(report)) {
-      oError = HostText("Error.MergeNotAShard", {std::to_string(i + 1)});
+    if (const std::string field = BadField(report); !field.empty()) {
+      oError = HostText("Error.MergeBadField", {std::to_string(i + 1), field});
       return false;
     }
     const std::size_t count = report["shard"]["count"], index = report["shard"]["index"];
@@ -72,7 +103,7 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
       }
     }
     for (const char* key : {"written", "notWritten", "failed", "unchanged", "fellBack"})
-      summary[key] = summary[key].get<int>() + report->value("summary", Json()).value(key, 0);
+      summary[key] = summary[key].get<std::uint64_t>() + (*report)["summary"].value(key, std::uint64_t{0});
     if (report->value("interrupted", false)) {
       interrupted = true;
       stoppedCode = report->value("exitCode", 130);

@@ -156,8 +156,11 @@ bool ParseShard(const std::string& iText, plmbatch::Shard& oShard) {
       iText.find_first_not_of("0123456789/") != std::string::npos ||
       iText.find('/', slash + 1) != std::string::npos || iText.size() > 12)
     return false;
-  oShard.index = std::stoi(iText.substr(0, slash));
-  oShard.count = std::stoi(iText.substr(slash + 1));
+  // Each number fits an int (at most 9 digits before one is looked at); a larger one is refused, not cut.
+  const std::string index = iText.substr(0, slash), count = iText.substr(slash + 1);
+  if (index.size() > 9 || count.size() > 9) return false;
+  oShard.index = std::stoi(index);
+  oShard.count = std::stoi(count);
   return oShard.index < oShard.count;
 }
 
@@ -179,7 +182,7 @@ int MergeReports(const std::vector<std::string>& iFiles, const std::string& iMer
   for (const std::string& file : iFiles) {
     std::string text;
     const bool read = velos::ReadNativeFile(file, kMostReportBytes, text).ok();
-    nlohmann::ordered_json report = nlohmann::ordered_json::parse(text, nullptr, false);
+    nlohmann::ordered_json report = plmbatch::ParseShardReport(text);
     if (!read || report.is_discarded()) {
       std::cerr << "plmbatch: " << file << ": " << plmbatch::HostText("Error.NotAReport") << "\n";
       return kExitFatal;

@@ -1,6 +1,7 @@
 // End-to-end: a batch saved by several worker processes has the outcome of one: the same files under the
 // same names, the same back-ups, and the same report, in batch order; a batch whose outcome depends on the
 // order across folders keeps to fewer workers and says why.
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -258,6 +259,56 @@ TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_NE(refused.err.find("report 3 is of another batch (its \"shard.of\" differs)"), std::string::npos)
       << refused.err;
+}
+
+// Reports that no run wrote are refused with the field at fault, never a crash; so are shard numbers that do
+// not fit (a usage error).
+TEST_F(Shards, AnythingButShardReportsIsRefusedWithTheFieldAtFault) {
+  WriteBatch(AllSources(), Mapped(true, ""));
+  FreshOut({});
+  for (int k = 0; k < 3; ++k)
+    ASSERT_LE(Run(RunBatch() + " --shard " + std::to_string(k) + "/3 --report " +
+                      Quoted(Native("r" + std::to_string(k) + ".json")),
+                  false)
+                  .exitCode,
+              1);
+  const json good = json::parse(ReadFile("r1.json"));
+  const struct {
+    const char* what;
+    std::function<void(json&)> spoil;
+    const char* field;
+  } cases[] = {
+      {"a status that is a number", [](json& r) { r["documents"][0]["status"] = 3; }, "documents.status"},
+      {"a summary that is a text", [](json& r) { r["summary"]["written"] = "three"; }, "summary.written"},
+      {"a document that is a number", [](json& r) { r["documents"][0] = 7; }, "documents.status"},
+      {"fatal a number", [](json& r) { r["fatal"] = 1; }, "fatal"},
+      {"interrupted a text", [](json& r) { r["interrupted"] = "no"; }, "interrupted"},
+      {"exitCode a text", [](json& r) { r["exitCode"] = "0"; }, "exitCode"},
+      {"a position out of the batch", [](json& r) { r["shard"]["positions"][0] = 100000; },
+       "shard.positions"},
+      {"a position removed", [](json& r) { r["shard"]["positions"].erase(0); }, "shard.positions"},
+  };
+  for (const auto& c : cases) {
+    json spoilt = good;
+    c.spoil(spoilt);
+    WriteFile("r1.json", spoilt.dump());
+    const Outcome o = Run("report merge " + Quoted(Native("r0.json")) + " " + Quoted(Native("r1.json")) +
+                              " " + Quoted(Native("r2.json")) + " -o " + Quoted(Native("all.json")),
+                          false);
+    EXPECT_EQ(o.exitCode, 2) << c.what << o.err;
+    EXPECT_NE(
+        o.err.find("report 2 is not a shard's report as a run writes it: its \"" + std::string(c.field)),
+        std::string::npos)
+        << c.what << ": " << o.err;
+  }
+  // Arrays nested 200,000 deep: refused as any report that is not a shard's.
+  WriteFile("r1.json", std::string(200000, '[') + std::string(200000, ']'));
+  const Outcome deep = Run("report merge " + Quoted(Native("r0.json")) + " " + Quoted(Native("r1.json")) +
+                               " " + Quoted(Native("r2.json")) + " -o " + Quoted(Native("all.json")),
+                           false);
+  EXPECT_EQ(deep.exitCode, 2) << deep.err;
+  for (const char* shard : {"0/9999999999", "9999999999/1", "0/4294967297", "3/3"})
+    EXPECT_EQ(Run(RunBatch() + " --shard " + shard, false).exitCode, 64) << shard;
 }
 
 TEST_F(Shards, ABatchTheShardsWouldRunOtherwiseThanOneProcessIsRefusedAndNothingIsWritten) {
