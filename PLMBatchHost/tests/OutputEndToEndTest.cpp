@@ -351,10 +351,12 @@ TEST_F(LiveRun, AStopRequestEndsTheRunAfterTheDocumentBeingWritten) {
 }
 
 TEST_F(LiveRun, ASecondStopRequestEndsTheRunAtOnceWithNoFileHalfWritten) {
-  // Two signals of different kinds are both delivered: the first asks, the second ends the process.
+  // Two signals of different kinds are both delivered: the first asks, the second ends the process. Sent
+  // at once, both may be pending together and taken by two threads in either order; a pause between them
+  // has the process take them in the order sent.
   Shell(Plmbatch("--report report.json") +
-        " | { IFS= read -r first; kill -INT \"$(cat pid.txt)\"; kill -TERM \"$(cat pid.txt)\"; cat "
-        ">/dev/null; }");
+        " | { IFS= read -r first; kill -INT \"$(cat pid.txt)\"; sleep 0.05; kill -TERM \"$(cat pid.txt)\"; "
+        "cat >/dev/null; }");
   // The second signal ends the run where it finds it: before the report, or, on a busy machine where it
   // comes late, after a report that is whole and says the run was interrupted; coming later still, it finds
   // the run ended by the first (130), its report written.
