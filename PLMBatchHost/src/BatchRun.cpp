@@ -342,7 +342,8 @@ class BatchRunner {
     asked.modified = doc.modified;
     asked.skipUnchanged = doc.skipUnchanged;
     asked.byContent = _options.checksum;
-    asked.source = Unicode(doc.id);
+    // Only the save options need to be told the document's file: the provider's own save has it.
+    if (_batch.output.save == SaveMode::Host) asked.source = Unicode(doc.id);
     _context.BeginSave(asked);
     if (_batch.output.save == SaveMode::Host) {
       SaveByHost(doc, _documents[iAt]);
@@ -357,8 +358,7 @@ class BatchRunner {
   // Targets are the same file when their real forms are (whatever names lead to their folder).
   DocumentResult MarkConflict(DocumentResult iDoc) {
     if (iDoc.save.target) {
-      const std::string key =
-          iDoc.save.targetReal.empty() ? ForDisplay(*iDoc.save.target) : iDoc.save.targetReal;
+      const std::string key = RealTargetOf(iDoc.save);
       iDoc.conflict = _targetsWritten.count(key) > 0;
       if (IsWritten(iDoc.save.status)) _targetsWritten.insert(key);
     }
@@ -412,14 +412,16 @@ class BatchRunner {
   // Every shard lists the batch's folders before it saves: one that a shard writes into would give the
   // shards that come after it another batch. The reason, or "" when no listed folder is written into.
   std::string ListsWhatItWrites(const WorkFacts& iFacts) {
+    std::set<std::string> written;
+    for (const DocumentFolders& document : iFacts.documents)
+      written.insert(document.writes.begin(), document.writes.end());
     for (const FolderEntry& listed : _batch.input.folders) {
       std::string windows, error;
       if (!ToProviderPath(listed.path, _batch.folder, windows, error)) continue;
       const std::string real = RealFolder(windows);
-      for (const DocumentFolders& document : iFacts.documents)
-        for (const std::string& written : document.writes)
-          if (listed.recursive ? LiesIn(written, real) : written == real)
-            return HostText("Shards.ListedWritten", {listed.path});
+      for (const std::string& folder : written)
+        if (listed.recursive ? LiesIn(folder, real) : folder == real)
+          return HostText("Shards.ListedWritten", {listed.path});
     }
     return "";
   }

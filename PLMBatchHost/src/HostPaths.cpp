@@ -17,6 +17,8 @@ bool IsNativeAbsolute(const std::string& iPath) {
 #endif
 }
 
+}  // namespace
+
 std::string JoinNative(const std::string& iFolder, const std::string& iRelative) {
   if (iFolder.empty() || iFolder == ".") return iRelative;
 #if defined(_WIN32)
@@ -26,8 +28,6 @@ std::string JoinNative(const std::string& iFolder, const std::string& iRelative)
 #endif
   return iFolder.back() == separator ? iFolder + iRelative : iFolder + separator + iRelative;
 }
-
-}  // namespace
 
 bool IsWindowsForm(const std::string& iPath) {
   return iPath.size() >= 2 && std::isalpha(static_cast<unsigned char>(iPath[0])) && iPath[1] == ':' &&

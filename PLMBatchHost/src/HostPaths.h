@@ -15,6 +15,9 @@ bool IsWindowsForm(const std::string& iPath);
 // separator counts, and "C:x" is in "C:".
 std::string FolderOfNative(const std::string& iNativePath);
 
+// A relative native path under a native folder ("." or "" for the current one).
+std::string JoinNative(const std::string& iFolder, const std::string& iRelative);
+
 // A failure of the OS layer said briefly, for a message that names the path itself: "no such folder" (the
 // text for a missing entry is the caller's), "permission denied", "not a folder" in the language of the
 // messages, else the layer's sentence.

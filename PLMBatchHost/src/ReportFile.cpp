@@ -15,6 +15,12 @@ std::string RealOf(const std::string& iWindows) {
   return velos::RealPath(iWindows, real, /*followLast=*/true).ok() ? real : std::string();
 }
 
+// The folder of a Windows path ("C:\" for one in a drive root); "" when it names none.
+std::string FolderOf(const std::string& iWindows) {
+  const std::size_t slash = iWindows.find_last_of('\\');
+  return slash == std::string::npos ? std::string() : iWindows.substr(0, slash == 2 ? 3 : slash);
+}
+
 }  // namespace
 
 bool CheckReportPath(const std::string& iPath, const std::string& iOwnFile, ReportDestination& oDestination,
@@ -45,13 +51,10 @@ bool CheckReportPath(const std::string& iPath, const std::string& iOwnFile, Repo
   }
   // A regular file, or a name free yet, in a folder that must be there and take a new file.
   oDestination.native = oDestination.real.empty() ? iPath : oDestination.real;
-  std::string folder;
-  const std::size_t slash = windows.find_last_of('\\');
-  if (slash != std::string::npos) folder = windows.substr(0, slash == 2 ? 3 : slash);
-  std::string realWindows;
+  std::string folder = FolderOf(windows), realWindows;
   if (!oDestination.real.empty() && velos::FromNative(oDestination.real, realWindows).ok()) {
-    const std::size_t cut = realWindows.find_last_of('\\');
-    if (cut != std::string::npos) folder = realWindows.substr(0, cut == 2 ? 3 : cut);
+    const std::string realFolder = FolderOf(realWindows);
+    if (!realFolder.empty()) folder = realFolder;
   }
   velos::EntryInfo above;
   if (folder.empty() || !velos::GetEntryInfo(folder, above, velos::AccessChecks::None).ok() ||

@@ -248,9 +248,7 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
           {"targetNative",
            save.target ? nlohmann::ordered_json(ForDisplay(*save.target)) : nlohmann::ordered_json(nullptr)},
           {"targetReal",
-           save.target
-               ? nlohmann::ordered_json(save.targetReal.empty() ? ForDisplay(*save.target) : save.targetReal)
-               : nlohmann::ordered_json(nullptr)}};
+           save.target ? nlohmann::ordered_json(RealTargetOf(save)) : nlohmann::ordered_json(nullptr)}};
       if (!save.reason.empty()) doc["save"]["copyFailure"] = save.reason;
     } else {
       doc["save"] = nullptr;

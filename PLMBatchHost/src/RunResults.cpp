@@ -22,6 +22,11 @@ TextPool::Ref AddOnce(TextPool& ioPool, std::string_view iText, const Refs& iKno
 
 }  // namespace
 
+std::string RealTargetOf(const SaveRecord& iSave) {
+  if (!iSave.target) return "";
+  return iSave.targetReal.empty() ? ForDisplay(*iSave.target) : iSave.targetReal;
+}
+
 TextPool::Ref TextPool::Add(std::string_view iText) {
   if (iText.empty()) return {};
   if (iText.size() > kBlockSize / 4) {

@@ -50,6 +50,10 @@ struct SaveRecord {
   std::string reason;     // why a copy or back-up failed, as the system said it (79)
 };
 
+// The real form of the save's target (whatever names lead to its folder): the file it is, as conflicts are
+// told; "" when the save got no target.
+std::string RealTargetOf(const SaveRecord& iSave);
+
 // The document's file took the target's name (new or replacing a present file).
 inline bool IsWritten(PLMBatchSaveStatus iStatus) {
   return iStatus == PLMBatchSaveStatus::Written || iStatus == PLMBatchSaveStatus::Replaced;

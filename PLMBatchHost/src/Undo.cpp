@@ -1,8 +1,8 @@
 #include "Undo.h"
 
-#include <cerrno>
 #include <set>
 
+#include "HostPaths.h"
 #include "HostText.h"
 #include "ShownText.h"
 #include "VELOS.h"
@@ -16,12 +16,6 @@ using Json = nlohmann::json;
 const char* const kKeysRead[] = {
     "documents", "dryRun", "undo",       "status",       "id",     "display", "save",  "targetNative",
     "written",   "size",   "modifiedNs", "keptReplaced", "copies", "path",    "holds", "foldersMade"};
-
-#if defined(_WIN32)
-const char* const kSeparator = "\\";
-#else
-const char* const kSeparator = "/";
-#endif
 
 // The facts {"size", "modifiedNs"} of a file, when the report has them.
 bool ReadFacts(const Json& iFacts, std::uint64_t& oSize, std::int64_t& oModified) {
@@ -151,7 +145,7 @@ class Undoer {
         std::vector<velos::DirectoryEntry> entries;
         bool empty = velos::ListDirectory(windows, entries).ok();
         for (const velos::DirectoryEntry& entry : entries)
-          empty = empty && _gone.count(*folder + kSeparator + entry.name) > 0;
+          empty = empty && _gone.count(JoinNative(*folder, entry.name)) > 0;
         if (!empty) continue;
       } else if (!velos::RemoveEmptyFolder(windows).ok()) {
         continue;

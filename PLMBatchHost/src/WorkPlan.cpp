@@ -96,17 +96,13 @@ WorkPlan PlanWork(const WorkFacts& iFacts, int iAsked) {
   // A folder inside another: the one's entries are names in the other. Each folder's outer folders are
   // its text up to each separator (and with it, for a root such as "/" or "c:\").
   for (const auto& [folder, writer] : writers) {
-    for (std::size_t cut = folder.find_last_of("/\\"); cut != std::string::npos && cut > 0;
-         cut = folder.find_last_of("/\\", cut - 1)) {
-      for (const std::size_t length : {cut, cut + 1}) {
-        if (length >= folder.size()) continue;
+    for (std::size_t at = 0; at < folder.size(); ++at) {
+      if (folder[at] != '/' && folder[at] != '\\') continue;
+      for (const std::size_t length : {at, at + 1}) {
+        if (length == 0 || length >= folder.size()) continue;
         const auto above = writers.find(folder.substr(0, length));
         if (above != writers.end() && groups.Join(writer, above->second)) causes.nested = true;
       }
-    }
-    if (folder.size() > 1 && folder[0] == '/') {
-      const auto root = writers.find("/");
-      if (root != writers.end() && groups.Join(writer, root->second)) causes.nested = true;
     }
   }
   // A document read from a folder that a document writes into.

@@ -29,26 +29,20 @@ class Writer {
     (*this)(iName, iText.has_value());
     if (iText) (*this)(iName, *iText);
   }
-  void operator()(const char* iName, const std::vector<std::string>& iTexts) {
-    Number(iTexts.size());
-    for (const std::string& text : iTexts) (*this)(iName, text);
-  }
   void operator()(const char* iName, const PLMBatchFileFacts& iFacts) {
     (*this)(iName, iFacts.known);
     Number(iFacts.size);
     Number(static_cast<std::uint64_t>(iFacts.modifiedNs));
   }
-  void operator()(const char* iName, const std::vector<PLMBatchFileFacts>& iFacts) {
-    Number(iFacts.size());
-    for (const PLMBatchFileFacts& facts : iFacts) (*this)(iName, facts);
+  void operator()(const char* iName, const MessageRecord& iMessage) {
+    (*this)(iName, iMessage.number);
+    (*this)(iName, iMessage.parameter);
+    (*this)(iName, iMessage.text);
   }
-  void operator()(const char* iName, const std::vector<MessageRecord>& iMessages) {
-    Number(iMessages.size());
-    for (const MessageRecord& m : iMessages) {
-      (*this)(iName, m.number);
-      (*this)(iName, m.parameter);
-      (*this)(iName, m.text);
-    }
+  template <class Item>
+  void operator()(const char* iName, const std::vector<Item>& iItems) {
+    Number(iItems.size());
+    for (const Item& item : iItems) (*this)(iName, item);
   }
   std::string Take() { return std::move(_bytes); }
 
@@ -101,15 +95,6 @@ class Reader {
     (*this)(iName, text);
     oText = std::move(text);
   }
-  void operator()(const char* iName, std::vector<std::string>& oTexts) {
-    std::uint64_t count = 0;
-    if (!Number(count) || count > _bytes.size() - _at) {
-      _ok = false;
-      return;
-    }
-    oTexts.resize(static_cast<std::size_t>(count));
-    for (std::string& text : oTexts) (*this)(iName, text);
-  }
   void operator()(const char* iName, PLMBatchFileFacts& oFacts) {
     (*this)(iName, oFacts.known);
     std::uint64_t modified = 0;
@@ -117,27 +102,21 @@ class Reader {
     Number(modified);
     oFacts.modifiedNs = static_cast<std::int64_t>(modified);
   }
-  void operator()(const char* iName, std::vector<PLMBatchFileFacts>& oFacts) {
-    std::uint64_t count = 0;
-    if (!Number(count) || count > _bytes.size() - _at) {
-      _ok = false;
-      return;
-    }
-    oFacts.resize(static_cast<std::size_t>(count));
-    for (PLMBatchFileFacts& facts : oFacts) (*this)(iName, facts);
+  void operator()(const char* iName, MessageRecord& oMessage) {
+    (*this)(iName, oMessage.number);
+    (*this)(iName, oMessage.parameter);
+    (*this)(iName, oMessage.text);
   }
-  void operator()(const char* iName, std::vector<MessageRecord>& oMessages) {
+  // A count no larger than the bytes left (every item takes one at least), then the items.
+  template <class Item>
+  void operator()(const char* iName, std::vector<Item>& oItems) {
     std::uint64_t count = 0;
     if (!Number(count) || count > _bytes.size() - _at) {
       _ok = false;
       return;
     }
-    oMessages.resize(static_cast<std::size_t>(count));
-    for (MessageRecord& m : oMessages) {
-      (*this)(iName, m.number);
-      (*this)(iName, m.parameter);
-      (*this)(iName, m.text);
-    }
+    oItems.resize(static_cast<std::size_t>(count));
+    for (Item& item : oItems) (*this)(iName, item);
   }
   bool ok() const { return _ok; }
   bool AtEnd() const { return _at == _bytes.size(); }
