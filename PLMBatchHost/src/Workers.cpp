@@ -12,15 +12,7 @@
 namespace plmbatch {
 namespace {
 
-constexpr int kStoppedOnRequest = 3;  // a worker's exit code when a stop request ended it before its end
-
-// Why worker iWorker (from 0) left iMissing of its documents unreported, from its exit code iCode.
-std::string WhyLost(std::size_t iWorker, int iCode, std::size_t iMissing) {
-  const std::string worker = std::to_string(iWorker + 1), missing = std::to_string(iMissing);
-  if (iCode == kStoppedOnRequest) return HostText("Error.WorkerStopped", {worker, missing});
-  if (iCode > 128) return HostText("Error.WorkerKilled", {worker, std::to_string(iCode - 128), missing});
-  return HostText("Error.Worker", {worker, std::to_string(iCode), missing});
-}
+constexpr int kStoppedOnRequest = kWorkerStoppedOnRequest;
 
 // A result on the wire: numbers as 64-bit little-endian words, texts and lists as their length and items.
 class Writer {
@@ -48,6 +40,11 @@ class Writer {
     (*this)(iName, iMessage.number);
     (*this)(iName, iMessage.parameter);
     (*this)(iName, iMessage.text);
+  }
+  void operator()(const char* iName, const NotificationRecord& iNotification) {
+    (*this)(iName, iNotification.name);
+    (*this)(iName, iNotification.code);
+    (*this)(iName, iNotification.texts);
   }
   template <class Item>
   void operator()(const char* iName, const std::vector<Item>& iItems) {
@@ -117,6 +114,11 @@ class Reader {
     (*this)(iName, oMessage.parameter);
     (*this)(iName, oMessage.text);
   }
+  void operator()(const char* iName, NotificationRecord& oNotification) {
+    (*this)(iName, oNotification.name);
+    (*this)(iName, oNotification.code);
+    (*this)(iName, oNotification.texts);
+  }
   // A count no larger than the bytes left (every item takes one at least), then the items.
   template <class Item>
   void operator()(const char* iName, std::vector<Item>& oItems) {
@@ -137,77 +139,90 @@ class Reader {
   bool _ok = true;
 };
 
-// Waits for the workers' results and hands each on; the workers are told of a stop request once.
-void Collect(velos::WorkerGroup& ioGroup, const WorkerCalls& iCalls, std::vector<bool>& ioDone,
-             std::string& oError) {
-  bool forwarded = false;
-  for (;;) {
-    velos::WorkerGroup::Event event;
-    const velos::Status status = ioGroup.Next(event);
-    if (!status.ok()) {
-      oError = status.message;
-      return;
-    }
-    if (event.kind == velos::WorkerGroup::Event::Kind::AllEnded) return;
-    if (!forwarded && iCalls.stopRequested && iCalls.stopRequested()) {
-      ioGroup.Signal(velos::kTerminationRequest);
-      forwarded = true;
-    }
-    if (event.kind != velos::WorkerGroup::Event::Kind::Message) continue;
-    std::size_t index = 0;
-    DocumentResult document;
-    if (!DecodeResult(event.message, index, document) || index >= ioDone.size() || ioDone[index]) {
-      if (oError.empty()) oError = HostText("Error.WorkerResult", {std::to_string(event.worker + 1)});
-      continue;
-    }
-    ioDone[index] = true;
-    iCalls.saved(index, document);
-  }
-}
-
 }  // namespace
 
-bool SaveInWorkers(const WorkPlan& iPlan, const WorkerCalls& iCalls, std::string& oError) {
-  std::size_t total = 0;
-  for (const auto& documents : iPlan.documentsOf) total += documents.size();
-  std::vector<bool> done(total, false);
+std::string WhyWorkerLost(std::size_t iWorker, int iCode, std::size_t iMissing) {
+  const std::string worker = std::to_string(iWorker + 1), missing = std::to_string(iMissing);
+  if (iCode == kStoppedOnRequest) return HostText("Error.WorkerStopped", {worker, missing});
+  if (iCode > 128) return HostText("Error.WorkerKilled", {worker, std::to_string(iCode - 128), missing});
+  return HostText("Error.Worker", {worker, std::to_string(iCode), missing});
+}
 
+void RunWorkers(std::size_t iCount, const WorkerBody& iBody, const WorkerMessage& iMessage,
+                const std::function<bool()>& iStopRequested, std::vector<int>& oCodes, std::string& oError) {
+  oCodes.assign(iCount, 0);
   // A worker starts with a copy of what the parent has not written yet: nothing, so that no line is twice.
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
   velos::WorkerGroup group;
-  std::vector<std::size_t> started, byParent;  // the plan's workers started (in start order) and not
-  for (std::size_t worker = 0; worker < iPlan.documentsOf.size(); ++worker) {
-    const std::vector<std::size_t>& documents = iPlan.documentsOf[worker];
-    const velos::Status status = group.Start([&](const velos::WorkerGroup::Send& iSend) {
-      for (const std::size_t index : documents) {
-        if (iCalls.stopRequested && iCalls.stopRequested()) return kStoppedOnRequest;
-        if (!iSend(EncodeResult(index, iCalls.save(index)))) return 1;
-      }
-      return 0;
-    });
+  std::vector<std::size_t> started, byParent;  // the workers started (in start order) and the others
+  for (std::size_t worker = 0; worker < iCount; ++worker) {
+    const velos::Status status =
+        group.Start([&](const velos::WorkerGroup::Send& iSend) { return iBody(worker, iSend); });
     (status.ok() ? started : byParent).push_back(worker);
   }
-  // The parent's own share: saved while the workers wait on their full pipes, if they fill them.
+  const auto received = [&](std::size_t iWorker, const std::string& iBytes) {
+    if (!iMessage(iWorker, iBytes) && oError.empty())
+      oError = HostText("Error.WorkerResult", {std::to_string(iWorker + 1)});
+  };
+  // The parent's own shares: run while the workers wait on their full pipes, if they fill them.
   for (const std::size_t worker : byParent) {
-    for (const std::size_t index : iPlan.documentsOf[worker]) {
-      if (iCalls.stopRequested && iCalls.stopRequested()) break;
-      done[index] = true;
-      iCalls.saved(index, iCalls.save(index));
-    }
+    oCodes[worker] = iBody(worker, [&](std::string_view iBytes) {
+      received(worker, std::string(iBytes));
+      return true;
+    });
   }
-  std::string error;
-  Collect(group, iCalls, done, error);
+  bool forwarded = false;
+  for (;;) {
+    velos::WorkerGroup::Event event;
+    const velos::Status status = group.Next(event);
+    if (!status.ok()) {
+      if (oError.empty()) oError = status.message;
+      break;
+    }
+    if (event.kind == velos::WorkerGroup::Event::Kind::AllEnded) break;
+    if (!forwarded && iStopRequested && iStopRequested()) {
+      group.Signal(velos::kTerminationRequest);
+      forwarded = true;
+    }
+    if (event.kind == velos::WorkerGroup::Event::Kind::Message)
+      received(started[static_cast<std::size_t>(event.worker)], event.message);
+  }
   std::vector<int> codes;
   const velos::Status waited = group.WaitAll(codes);
-  if (error.empty() && !waited.ok()) error = waited.message;
+  if (oError.empty() && !waited.ok()) oError = waited.message;
+  for (std::size_t k = 0; k < codes.size() && k < started.size(); ++k) oCodes[started[k]] = codes[k];
+}
+
+bool SaveInWorkers(const WorkPlan& iPlan, const WorkerCalls& iCalls, std::string& oError) {
+  std::size_t total = 0;
+  for (const auto& documents : iPlan.documentsOf) total += documents.size();
+  std::vector<bool> done(total, false);
+  const auto body = [&](std::size_t iWorker, const velos::WorkerGroup::Send& iSend) {
+    for (const std::size_t index : iPlan.documentsOf[iWorker]) {
+      if (iCalls.stopRequested && iCalls.stopRequested()) return kStoppedOnRequest;
+      if (!iSend(EncodeResult(index, iCalls.save(index)))) return 1;
+    }
+    return 0;
+  };
+  const auto message = [&](std::size_t, const std::string& iBytes) {
+    std::size_t index = 0;
+    DocumentResult document;
+    if (!DecodeResult(iBytes, index, document) || index >= done.size() || done[index]) return false;
+    done[index] = true;
+    iCalls.saved(index, document);
+    return true;
+  };
+  std::vector<int> codes;
+  std::string error;
+  RunWorkers(iPlan.documentsOf.size(), body, message, iCalls.stopRequested, codes, error);
   const bool stopped = iCalls.stopRequested && iCalls.stopRequested();
-  for (std::size_t k = 0; k < codes.size() && k < started.size() && !stopped; ++k) {
+  for (std::size_t worker = 0; worker < codes.size() && !stopped; ++worker) {
     std::size_t missing = 0;
-    for (const std::size_t index : iPlan.documentsOf[started[k]]) missing += done[index] ? 0 : 1;
-    if (missing > 0 || codes[k] != 0)
-      error += (error.empty() ? "" : "; ") + WhyLost(started[k], codes[k], missing);
+    for (const std::size_t index : iPlan.documentsOf[worker]) missing += done[index] ? 0 : 1;
+    if (missing > 0 || codes[worker] != 0)
+      error += (error.empty() ? "" : "; ") + WhyWorkerLost(worker, codes[worker], missing);
   }
   oError = error;
   return error.empty();
@@ -229,6 +244,75 @@ bool DecodeResult(const std::string& iBytes, std::size_t& oIndex, DocumentResult
   if (!r.ok() || !r.AtEnd()) return false;
   oIndex = static_cast<std::size_t>(index);
   oDocument = std::move(d);
+  return true;
+}
+
+namespace {
+
+// Each field of a candidate's admission, for the wire.
+template <class Candidate, class Visitor>
+void ForEachCandidateField(Candidate& ioCandidate, Visitor&& iVisit) {
+  iVisit("path", ioCandidate.path);
+  iVisit("converted", ioCandidate.converted);
+  iVisit("display", ioCandidate.display);
+  iVisit("verdict", ioCandidate.verdict);
+  iVisit("message", ioCandidate.message);
+  iVisit("reason", ioCandidate.reason);
+}
+
+}  // namespace
+
+std::string EncodeNews(const WorkerNews& iNews) {
+  Writer w;
+  w.Number(static_cast<std::uint64_t>(iNews.kind));
+  w.Number(iNews.index);
+  switch (iNews.kind) {
+    case WorkerNews::Kind::Candidate:
+      ForEachCandidateField(iNews.candidate, w);
+      break;
+    case WorkerNews::Kind::Document:
+      w("id", iNews.document.id);
+      ForEachResultField(iNews.document, w);
+      break;
+    case WorkerNews::Kind::Opened:
+      break;
+    case WorkerNews::Kind::End:
+      w("notifications", iNews.notifications);
+      w("hasReturnCode", iNews.hasReturnCode);
+      w("returnCode", iNews.returnCode);
+      w("returnMessage", iNews.returnMessage);
+      break;
+  }
+  return w.Take();
+}
+
+bool DecodeNews(const std::string& iBytes, WorkerNews& oNews) {
+  Reader r(iBytes);
+  std::uint64_t kind = 0, index = 0;
+  WorkerNews news;
+  if (!r.Number(kind) || kind > static_cast<std::uint64_t>(WorkerNews::Kind::End) || !r.Number(index))
+    return false;
+  news.kind = static_cast<WorkerNews::Kind>(kind);
+  news.index = static_cast<std::size_t>(index);
+  switch (news.kind) {
+    case WorkerNews::Kind::Candidate:
+      ForEachCandidateField(news.candidate, r);
+      break;
+    case WorkerNews::Kind::Document:
+      r("id", news.document.id);
+      ForEachResultField(news.document, r);
+      break;
+    case WorkerNews::Kind::Opened:
+      break;
+    case WorkerNews::Kind::End:
+      r("notifications", news.notifications);
+      r("hasReturnCode", news.hasReturnCode);
+      r("returnCode", news.returnCode);
+      r("returnMessage", news.returnMessage);
+      break;
+  }
+  if (!r.ok() || !r.AtEnd()) return false;
+  oNews = std::move(news);
   return true;
 }
 
