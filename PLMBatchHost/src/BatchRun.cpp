@@ -1,8 +1,12 @@
 #include "BatchRun.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "Candidates.h"
 #include "HostPaths.h"
@@ -178,30 +182,32 @@ class BatchRunner {
     return true;
   }
 
-  void Admit() {
+  // Binds the input provider, sets its tags and lists the batch's candidates, in batch order.
+  bool List() {
     _input->SetBatchContext(&_context);
     ApplyTags(_input, _batch.input.tags, _batch);
-
-    std::vector<Candidate> candidates;
     std::string error;
-    if (!CollectCandidates(_batch, candidates, error)) {
+    if (!CollectCandidates(_batch, _candidates, error)) {
       _result.fatal = error;
-      return;
+      return false;
     }
+    return true;
+  }
+
+  // Admits the candidates (those at the positions iShare gives, when given), in batch order.
+  void Admit(const std::vector<std::size_t>* iShare = nullptr) {
     VELUnicodeString report;
-    _result.candidates.reserve(candidates.size());
-    for (const Candidate& candidate : candidates) {
+    const std::size_t count = iShare ? iShare->size() : _candidates.size();
+    _result.candidates.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+      const Candidate& candidate = _candidates[iShare ? (*iShare)[k] : k];
       if (StopRequested()) break;
-      CandidateResult outcome;
-      outcome.path = candidate.written;
       if (!candidate.refusal.empty()) {
-        outcome.verdict = PLMBatchInputMessage::kNotFound;
-        outcome.message = candidate.refusal;
-        outcome.reason = candidate.refusal;
-        outcome.display = candidate.written;
-        Record(outcome);
+        Record(HostRefusal(candidate));
         continue;
       }
+      CandidateResult outcome;
+      outcome.path = candidate.written;
       VELUnicodeString path = Unicode(candidate.path);
       int verdict = 0;
       const int before = report.GetLengthInChar();
@@ -269,16 +275,10 @@ class BatchRunner {
         if (_events.done) _events.done(_result.documents[i]);
       return;
     }
-    _output->SetBatchContext(&_context);
-    if (_batch.output.save == SaveMode::Host) {
-      VELListValVELUnicodeString yes;
-      yes.Append("Yes");
-      _output->SetParameterValue("File_ActivateSaveOptions", yes, nullptr);
+    if (!PrepareOutput()) {
+      _result.fatal = _outputError;
+      return;
     }
-    ApplyTags(_output, _batch.output.tags, _batch);
-    _hostBackUps = TagIsYes(_output, "SaveBackUpData");
-    _output->SetProviderUI();
-    if (!MakeTreeFolders()) return;
     WorkPlan shards;
     if (_options.shard.count > 0 && !TakeShard(shards)) return;
     RemoveStaleTemporaries(_batch, _context, [&](const std::string& iFolder) {
@@ -303,6 +303,150 @@ class BatchRunner {
     if (_options.durable || _batch.durable) SyncWrittenNames();
   }
 
+  // Binds the output provider and sets its tags, once; false when the folders the run must make before it
+  // writes cannot be made (_outputError says why).
+  bool PrepareOutput() {
+    if (_outputPrepared) return _outputError.empty();
+    _outputPrepared = true;
+    _output->SetBatchContext(&_context);
+    if (_batch.output.save == SaveMode::Host) {
+      VELListValVELUnicodeString yes;
+      yes.Append("Yes");
+      _output->SetParameterValue("File_ActivateSaveOptions", yes, nullptr);
+    }
+    ApplyTags(_output, _batch.output.tags, _batch);
+    _hostBackUps = TagIsYes(_output, "SaveBackUpData");
+    _output->SetProviderUI();
+    return MakeTreeFolders();
+  }
+
+  // Whether every phase is shared among workers, the plan made from the listing (iPlan). Not when the run
+  // keeps to one process, when it is a shard, when a save looks at the whole batch's list of documents
+  // (names made unique in a flat target) or the host saves, nor when the plan gives one worker.
+  bool PlanFromListing(WorkPlan& oPlan) {
+    if (!_output || _options.jobs <= 1 || !velos::WorkerGroup::Available() || _options.trace ||
+        _options.dryRun || _options.shard.count > 0 || _batch.output.save == SaveMode::Host)
+      return false;
+    if (!PrepareOutput() || !TagIsYes(_output, "KeepFileTree")) return false;
+    std::vector<std::string> ids;
+    _listedAt.clear();
+    for (std::size_t i = 0; i < _candidates.size(); ++i) {
+      if (_candidates[i].path.empty()) continue;
+      ids.push_back(_candidates[i].path);
+      _listedAt.push_back(i);
+    }
+    _saveFacts = FactsOf(ids, VELListValVELUnicodeString());
+    oPlan = PlanWork(_saveFacts, _options.jobs);
+    return oPlan.jobs.used > 1;
+  }
+
+  // Every phase shared among the workers of iPlan: each admits, selects, opens and saves its share in batch
+  // order; the parent tells the refusals, the documents and their conflicts in batch order as they come, so
+  // that the run's lines, report and exit code are those of one process.
+  void RunInWorkers(const WorkPlan& iPlan) {
+    _result.jobs = iPlan.jobs;
+    RemoveStaleTemporaries(_batch, _context, [](const std::string&) { return true; });
+    const std::size_t total = _candidates.size();
+    std::vector<std::vector<std::size_t>> shares(iPlan.documentsOf.size());
+    std::vector<int> workerOf(total, -1);
+    for (std::size_t w = 0; w < shares.size(); ++w) {
+      for (const std::size_t at : iPlan.documentsOf[w]) {
+        shares[w].push_back(_listedAt[at]);
+        workerOf[_listedAt[at]] = static_cast<int>(w);
+      }
+    }
+    std::vector<std::size_t> factOf(total, SIZE_MAX);
+    for (std::size_t f = 0; f < _listedAt.size(); ++f) factOf[_listedAt[f]] = f;
+
+    Gathered gathered(total);
+    for (std::size_t i = 0; i < total; ++i)
+      if (!_candidates[i].refusal.empty()) gathered.Admitted(i, HostRefusal(_candidates[i]));
+    std::vector<WorkerNews> ends(shares.size());
+    std::size_t opened = 0;
+    const auto body = [&](std::size_t iWorker, const velos::WorkerGroup::Send& iSend) {
+      return WorkShare(shares[iWorker], iSend);
+    };
+    const auto message = [&](std::size_t iWorker, const std::string& iBytes) {
+      WorkerNews news;
+      if (!DecodeNews(iBytes, news)) return false;
+      switch (news.kind) {
+        case WorkerNews::Kind::Candidate:
+          if (news.index >= total || gathered.admitted[news.index]) return false;
+          if (gathered.Admitted(news.index, std::move(news.candidate))) TellCandidates(gathered);
+          break;
+        case WorkerNews::Kind::Document:
+          if (news.index >= total) return false;
+          gathered.waiting.emplace(news.index, std::move(news.document));
+          ShowReady(gathered);
+          break;
+        case WorkerNews::Kind::Opened:
+          opened += news.index;
+          break;
+        case WorkerNews::Kind::End:
+          ends[iWorker] = std::move(news);
+          break;
+      }
+      return true;
+    };
+    std::vector<int> codes;
+    std::string error;
+    // A share runs in a process of its own alone: the parent holds the gathered run.
+    RunWorkers(
+        shares.size(), body, message, [this] { return StopRequested(); }, false, codes, error);
+
+    // What the workers left untold: after a stop, left out; else, for a worker that ended unasked, its
+    // candidates counted accepted and its documents unknown, with where they were to go.
+    std::vector<std::size_t> lostOf(shares.size(), 0);
+    if (!gathered.told) {
+      for (std::size_t i = 0; i < total && !_result.interrupted; ++i) {
+        if (gathered.admitted[i]) continue;
+        CandidateResult untold;
+        untold.path = _candidates[i].written;
+        untold.converted = _candidates[i].path;
+        untold.display = ForDisplay(_candidates[i].path);
+        gathered.Admitted(i, std::move(untold));
+      }
+      TellCandidates(gathered);
+    }
+    if (_result.interrupted) {
+      for (auto& [at, document] : gathered.waiting) Show(std::move(document));
+      gathered.waiting.clear();
+      gathered.next = gathered.order.size();
+    }
+    for (; gathered.next < gathered.order.size(); ++gathered.next) {
+      const std::size_t at = gathered.order[gathered.next];
+      const auto found = gathered.waiting.find(at);
+      if (found != gathered.waiting.end()) {
+        Show(std::move(found->second));
+        gathered.waiting.erase(found);
+        continue;
+      }
+      DocumentResult lost;
+      lost.id = gathered.ids[at];
+      if (workerOf[at] >= 0) ++lostOf[static_cast<std::size_t>(workerOf[at])];
+      Show(Lost(std::move(lost), factOf[at]));
+    }
+    _result.selected = _result.interrupted ? opened : _result.documents.size();
+    for (std::size_t w = 0; w < codes.size() && !_result.interrupted; ++w)
+      if (codes[w] != 0 || lostOf[w] > 0)
+        error += (error.empty() ? "" : "; ") + WhyWorkerLost(w, codes[w], lostOf[w]);
+    if (!error.empty() && _result.fatal.empty()) _result.fatal = error;
+
+    // The workers' notifications in the order of their shares' first candidates.
+    std::vector<std::size_t> byFirst(shares.size());
+    for (std::size_t w = 0; w < byFirst.size(); ++w) byFirst[w] = w;
+    std::sort(byFirst.begin(), byFirst.end(), [&](std::size_t a, std::size_t b) {
+      return (shares[a].empty() ? SIZE_MAX : shares[a][0]) < (shares[b].empty() ? SIZE_MAX : shares[b][0]);
+    });
+    for (const std::size_t w : byFirst) {
+      for (NotificationRecord& n : ends[w].notifications) _workerNotifications.push_back(std::move(n));
+      if (ends[w].hasReturnCode && !_workerReturnCode) _workerReturnCode = ends[w];
+    }
+    if (_events.progress && !_result.interrupted)
+      _events.progress(static_cast<int>(gathered.order.size()), static_cast<int>(gathered.order.size()), "");
+    if (_options.durable || _batch.durable) SyncWrittenNames();
+  }
+
   void Finish() {
     if (VELErrorManager* manager = _context.GetErrorManager()) {
       for (const VELNotification& n : manager->All()) {
@@ -316,10 +460,163 @@ class BatchRunner {
     _result.hasReturnCode = _context.HasReturnCode() != 0;
     _result.returnCode = _context.GetReturnCode();
     _result.returnMessage = Utf8(_context.GetReturnMessage());
+    // Those of the workers' selections: nothing retrieved is fatal when no worker retrieved anything.
+    bool retrieved = false;
+    for (std::size_t i = 0; i < _result.documents.size() && !retrieved; ++i)
+      retrieved = _result.documents.Opened(i);
+    for (NotificationRecord& record : _workerNotifications) {
+      if (record.name == "NoObjectsRetrieved" && !retrieved && _result.fatal.empty())
+        _result.fatal = HostText("Error.NothingRetrieved");
+      _result.notifications.push_back(std::move(record));
+    }
+    if (_workerReturnCode && !_result.hasReturnCode) {
+      _result.hasReturnCode = true;
+      _result.returnCode = _workerReturnCode->returnCode;
+      _result.returnMessage = _workerReturnCode->returnMessage;
+    }
     VELDocumentServices::CloseAll();
   }
 
  private:
+  // What the parent gathers from workers that run every phase: each candidate's admission once in, the
+  // accepted ones' order, and the documents that came before those ahead of them in batch order.
+  struct Gathered {
+    explicit Gathered(std::size_t iCandidates) : admitted(iCandidates), ids(iCandidates) {}
+    // True once every candidate is in.
+    bool Admitted(std::size_t iAt, CandidateResult iCandidate) {
+      ids[iAt] = iCandidate.converted;
+      admitted[iAt] = std::move(iCandidate);
+      return ++count == admitted.size();
+    }
+    std::vector<std::optional<CandidateResult>> admitted;
+    std::vector<std::string> ids;  // each candidate's id, as admission converted it
+    std::size_t count = 0;
+    bool told = false;               // the candidates were told, and order is known
+    std::vector<std::size_t> order;  // the accepted candidates, in batch order: the documents' order
+    std::size_t next = 0;            // the first of order not yet shown
+    std::map<std::size_t, DocumentResult> waiting;  // by candidate
+  };
+
+  // A candidate the host refuses before the provider sees it.
+  static CandidateResult HostRefusal(const Candidate& iCandidate) {
+    CandidateResult outcome;
+    outcome.path = iCandidate.written;
+    outcome.verdict = PLMBatchInputMessage::kNotFound;
+    outcome.message = iCandidate.refusal;
+    outcome.reason = iCandidate.refusal;
+    outcome.display = iCandidate.written;
+    return outcome;
+  }
+
+  // In a worker: admits, selects, opens and saves the candidates at iShare's positions, in batch order,
+  // sending each outcome; the answer is the worker's exit code.
+  int WorkShare(const std::vector<std::size_t>& iShare, const velos::WorkerGroup::Send& iSend) {
+    _inWorker = true;
+    {
+      velos::FolderHandles handles(velos::FolderHandles::Lookups::ReuseLast);
+      Admit(&iShare);
+    }
+    std::unordered_map<std::string, std::size_t> candidateOf;
+    WorkerNews news;
+    news.kind = WorkerNews::Kind::Candidate;
+    for (std::size_t k = 0; k < _result.candidates.size(); ++k) {
+      news.index = iShare[k];
+      news.candidate = _result.candidates[k];
+      if (news.candidate.verdict == 0) candidateOf.emplace(news.candidate.converted, iShare[k]);
+      if (!iSend(EncodeNews(news))) return 1;
+    }
+    {
+      velos::FolderHandles handles;
+      SelectAndOpen();
+    }
+    news = WorkerNews{};
+    news.kind = WorkerNews::Kind::Opened;
+    news.index = _result.documents.size();
+    if (!iSend(EncodeNews(news))) return 1;
+    velos::FolderHandles handles;
+    news = WorkerNews{};
+    news.kind = WorkerNews::Kind::Document;
+    for (std::size_t i = 0; i < _result.documents.size() && !StopRequested(); ++i) {
+      news.document = _result.documents.Opened(i) ? SaveOne(i) : _result.documents.WithoutDisplay(i);
+      const auto candidate = candidateOf.find(news.document.id);
+      if (candidate == candidateOf.end()) continue;  // told of as unknown
+      news.index = candidate->second;
+      if (!iSend(EncodeNews(news))) return 1;
+    }
+    news = WorkerNews{};
+    news.kind = WorkerNews::Kind::End;
+    if (VELErrorManager* manager = _context.GetErrorManager()) {
+      for (const VELNotification& n : manager->All()) {
+        NotificationRecord record{Utf8(n.name), n.code, {}};
+        for (int i = 1; i <= n.texts.Size(); ++i) record.texts.push_back(Utf8(n.texts[i]));
+        news.notifications.push_back(record);
+      }
+    }
+    news.hasReturnCode = _context.HasReturnCode() != 0;
+    news.returnCode = _context.GetReturnCode();
+    news.returnMessage = Utf8(_context.GetReturnMessage());
+    if (!iSend(EncodeNews(news))) return 1;
+    return _result.interrupted ? kWorkerStoppedOnRequest : 0;
+  }
+
+  // Once every candidate is in: the candidates in batch order (the refusals told), with the batch's one
+  // report of the admission as one process makes it, then the documents that are ready.
+  void TellCandidates(Gathered& ioGathered) {
+    ReportRefusals(ioGathered);
+    for (std::size_t i = 0; i < ioGathered.admitted.size(); ++i) {
+      if (!ioGathered.admitted[i]) continue;
+      if (ioGathered.admitted[i]->verdict == 0) ioGathered.order.push_back(i);
+      Record(*ioGathered.admitted[i]);
+      ioGathered.admitted[i].reset();
+    }
+    ioGathered.told = true;
+    if (_events.progress && !ioGathered.order.empty())
+      _events.progress(0, static_cast<int>(ioGathered.order.size()), "");
+    ShowReady(ioGathered);
+  }
+
+  // The provider appends each refusal to the batch's one report text, within its cap, in batch order: the
+  // refusals the workers made are handed to it again in that order (a candidate already listed with the
+  // list that holds it), so that the text and each refusal's part of it are one process's.
+  void ReportRefusals(Gathered& ioGathered) {
+    VELUnicodeString report;
+    for (std::size_t i = 0; i < ioGathered.admitted.size(); ++i) {
+      std::optional<CandidateResult>& candidate = ioGathered.admitted[i];
+      if (!candidate || candidate->verdict == 0 || _candidates[i].path.empty()) continue;
+      VELUnicodeString path = Unicode(_candidates[i].path);
+      VELListValVELUnicodeString listed;
+      if (candidate->verdict == PLMBatchInputMessage::kAlreadyListed)
+        listed.Append(Unicode(candidate->converted));
+      int verdict = 0;
+      const int before = report.GetLengthInChar();
+      _input->ValidateDoc(path, listed, verdict, &report);
+      candidate->message = AddedSince(report, before);
+    }
+    VELCatalogs::TakeRendered();
+    _result.inputReport = Utf8(report);
+  }
+
+  // Shows the documents whose turn has come, in batch order.
+  void ShowReady(Gathered& ioGathered) {
+    if (!ioGathered.told) return;
+    for (; ioGathered.next < ioGathered.order.size(); ++ioGathered.next) {
+      const auto found = ioGathered.waiting.find(ioGathered.order[ioGathered.next]);
+      if (found == ioGathered.waiting.end()) break;
+      Show(std::move(found->second));
+      ioGathered.waiting.erase(found);
+      if (_events.progress)
+        _events.progress(static_cast<int>(ioGathered.next + 1), static_cast<int>(ioGathered.order.size()),
+                         "");
+    }
+  }
+
+  // A document whose outcome came, told in batch order: its conflict, then its line.
+  void Show(DocumentResult iDocument) {
+    _result.documents.PushWithDrivesDisplay(iDocument.opened && !iDocument.lost ? MarkConflict(iDocument)
+                                                                                : iDocument);
+    if (_events.done) _events.done(_result.documents[_result.documents.size() - 1]);
+  }
+
   // The output side's rules for a non-modified document, as its tags say them.
   PLMBatchNonModifiedRules NonModifiedRules() {
     return {TagIsYes(_output, "File_Save_nonmodified_Doc"), TagIsYes(_output, "KeepAtSameLocation"),
@@ -402,7 +699,7 @@ class BatchRunner {
       bool exists = true;
       if (!TreeOutFolder(tree, _batch.folder, out, exists) || exists) continue;
       if (!MakeFolderAndParents(out, error)) {
-        _result.fatal = HostText("Error.TreeOut", {tree.out, error});
+        _outputError = HostText("Error.TreeOut", {tree.out, error});
         return false;
       }
     }
@@ -428,6 +725,15 @@ class BatchRunner {
 
   // Where each document is to go, as the provider's placement decides it on a plan of the disk.
   WorkFacts FactsOfDocuments() {
+    std::vector<std::string> ids;
+    ids.reserve(_result.documents.size());
+    for (std::size_t i = 0; i < _result.documents.size(); ++i)
+      ids.push_back(_result.documents.WithoutDisplay(i).id);
+    return FactsOf(ids, _accepted);
+  }
+
+  // Where the documents of identifiers iIds are to go, iListed being the batch's list of documents.
+  WorkFacts FactsOf(const std::vector<std::string>& iIds, const VELListValVELUnicodeString& iListed) {
     ReceivingSetup setup;
     const VELListValVELUnicodeString encoded = _output->GetParameterValue("Directory_mapping", nullptr);
     for (int i = 1; i <= encoded.Size(); ++i) {
@@ -439,11 +745,7 @@ class BatchRunner {
     setup.hostSaves = _batch.output.save == SaveMode::Host;
     setup.fallbackFolder = Utf8(_context.GetMappingDirectory("\\ PLMBATCH \\"));
     setup.defaultFolder = Utf8(DefaultTargetDir());
-    std::vector<std::string> ids;
-    ids.reserve(_result.documents.size());
-    for (std::size_t i = 0; i < _result.documents.size(); ++i)
-      ids.push_back(_result.documents.WithoutDisplay(i).id);
-    return ReceivingFactsOf(ids, _accepted, setup);
+    return ReceivingFactsOf(iIds, iListed, setup);
   }
 
   WorkPlan PlanSave() {
@@ -457,12 +759,13 @@ class BatchRunner {
     return PlanWork(_saveFacts, _options.jobs);
   }
 
-  // Document iAt, whose worker ended before it told what its save did: where the plan sent it.
-  DocumentResult Lost(std::size_t iAt) {
-    DocumentResult doc = _result.documents.WithoutDisplay(iAt);
+  // A document whose worker ended before it told what its save did, with where the plan (the iFact'th of
+  // _saveFacts) sent it.
+  DocumentResult Lost(DocumentResult iDocument, std::size_t iFact) {
+    DocumentResult doc = std::move(iDocument);
     doc.lost = true;
-    if (iAt < _saveFacts.documents.size() && !_saveFacts.documents[iAt].writes.empty()) {
-      const DocumentFolders& planned = _saveFacts.documents[iAt];
+    if (iFact < _saveFacts.documents.size() && !_saveFacts.documents[iFact].writes.empty()) {
+      const DocumentFolders& planned = _saveFacts.documents[iFact];
       doc.plannedFolder = planned.writes.back();
       // Renaming rules may make another name (some after a look at the disk): the plan knows the folder only.
       const VELListValVELUnicodeString scope = _output->GetParameterValue("Rename_scope", nullptr);
@@ -506,7 +809,8 @@ class BatchRunner {
       // A worker ended unasked: every document stays in the report, those it did not tell of as unknown.
       for (; shown < total; ++shown) {
         const auto next = waiting.find(shown);
-        show(shown, next != waiting.end() ? next->second : Lost(shown));
+        show(shown,
+             next != waiting.end() ? next->second : Lost(_result.documents.WithoutDisplay(shown), shown));
       }
       return;
     }
@@ -525,7 +829,7 @@ class BatchRunner {
 
   void Record(const CandidateResult& iCandidate) {
     _result.candidates.push_back(iCandidate);
-    if (iCandidate.verdict != 0 && _events.refused) _events.refused(iCandidate);
+    if (iCandidate.verdict != 0 && _events.refused && !_inWorker) _events.refused(iCandidate);
   }
 
   // Whether a document counts as modified: its candidate's flag (the last accepted with its identifier),
@@ -639,8 +943,15 @@ class BatchRunner {
   std::vector<VELBaseUnknown_var> _documents;
   bool _hostBackUps = false;  // the output provider's "SaveBackUpData" is Yes, for host saves
   std::set<std::string> _targetsWritten;
-  WorkFacts _saveFacts;  // where each document is to go, when the save is shared among workers
-  RealForms _realForms;  // of the receiving folders, for the targets' real forms
+  WorkFacts _saveFacts;                // where each document is to go, when the run is shared among workers
+  std::vector<Candidate> _candidates;  // the batch's, in batch order
+  std::vector<std::size_t> _listedAt;  // the candidates of _saveFacts (those the provider is to see)
+  bool _outputPrepared = false;
+  std::string _outputError;  // why the output side could not be prepared
+  bool _inWorker = false;    // in a worker that runs every phase: the parent tells the candidates
+  std::vector<NotificationRecord> _workerNotifications;
+  std::optional<WorkerNews> _workerReturnCode;  // the first worker's that set one
+  RealForms _realForms;                         // of the receiving folders, for the targets' real forms
 };
 
 void Summarise(RunResult& ioResult) {
@@ -680,11 +991,20 @@ RunResult RunBatch(const BatchFile& iBatch, const HostOptions& iOptions, RunScop
     if (runner.SetUp()) {
       // Each phase looks in the same few folders document after document: its calls are made in handles of
       // them. Admission only looks, so the provider's second look at a path it just looked at is answered.
+      bool listed = false;
       {
+        velos::FolderHandles handles(velos::FolderHandles::Lookups::ReuseLast);
+        listed = runner.List();
+      }
+      WorkPlan plan;
+      const bool shared = listed && iScope == RunScope::Full && runner.PlanFromListing(plan);
+      if (listed && !shared) {
         velos::FolderHandles handles(velos::FolderHandles::Lookups::ReuseLast);
         runner.Admit();
       }
-      if (result.fatal.empty() && iScope == RunScope::Full) {
+      if (shared) {
+        runner.RunInWorkers(plan);
+      } else if (result.fatal.empty() && iScope == RunScope::Full) {
         {
           velos::FolderHandles handles;
           runner.SelectAndOpen();

@@ -13,6 +13,7 @@ namespace plmbatch {
 namespace {
 
 constexpr int kStoppedOnRequest = kWorkerStoppedOnRequest;
+constexpr int kNotStarted = -1;  // the code of a worker that could not be started
 
 // A result on the wire: numbers as 64-bit little-endian words, texts and lists as their length and items.
 class Writer {
@@ -144,12 +145,14 @@ class Reader {
 std::string WhyWorkerLost(std::size_t iWorker, int iCode, std::size_t iMissing) {
   const std::string worker = std::to_string(iWorker + 1), missing = std::to_string(iMissing);
   if (iCode == kStoppedOnRequest) return HostText("Error.WorkerStopped", {worker, missing});
+  if (iCode == kNotStarted) return HostText("Error.WorkerNotStarted", {worker, missing});
   if (iCode > 128) return HostText("Error.WorkerKilled", {worker, std::to_string(iCode - 128), missing});
   return HostText("Error.Worker", {worker, std::to_string(iCode), missing});
 }
 
 void RunWorkers(std::size_t iCount, const WorkerBody& iBody, const WorkerMessage& iMessage,
-                const std::function<bool()>& iStopRequested, std::vector<int>& oCodes, std::string& oError) {
+                const std::function<bool()>& iStopRequested, bool iParentRunsTheRest,
+                std::vector<int>& oCodes, std::string& oError) {
   oCodes.assign(iCount, 0);
   // A worker starts with a copy of what the parent has not written yet: nothing, so that no line is twice.
   std::cout.flush();
@@ -168,6 +171,10 @@ void RunWorkers(std::size_t iCount, const WorkerBody& iBody, const WorkerMessage
   };
   // The parent's own shares: run while the workers wait on their full pipes, if they fill them.
   for (const std::size_t worker : byParent) {
+    if (!iParentRunsTheRest) {
+      oCodes[worker] = kNotStarted;
+      continue;
+    }
     oCodes[worker] = iBody(worker, [&](std::string_view iBytes) {
       received(worker, std::string(iBytes));
       return true;
@@ -216,7 +223,7 @@ bool SaveInWorkers(const WorkPlan& iPlan, const WorkerCalls& iCalls, std::string
   };
   std::vector<int> codes;
   std::string error;
-  RunWorkers(iPlan.documentsOf.size(), body, message, iCalls.stopRequested, codes, error);
+  RunWorkers(iPlan.documentsOf.size(), body, message, iCalls.stopRequested, true, codes, error);
   const bool stopped = iCalls.stopRequested && iCalls.stopRequested();
   for (std::size_t worker = 0; worker < codes.size() && !stopped; ++worker) {
     std::size_t missing = 0;

@@ -29,12 +29,14 @@ using WorkerBody = std::function<int(std::size_t iWorker, const velos::WorkerGro
 // In the parent: one message of worker iWorker, on arrival; false for bytes that are none of its messages.
 using WorkerMessage = std::function<bool(std::size_t iWorker, const std::string& iBytes)>;
 
-// Runs iCount workers, one a share; a worker that cannot be started has its share run by the parent itself.
-// A stop request the parent sees is handed on to the workers, which end after their current item. oCodes:
-// each worker's exit code (128 + the signal that ended it); oError: why the workers could not be run or
-// waited for, or the first worker that sent bytes that are no message.
+// Runs iCount workers, one a share; a worker that cannot be started has its share run by the parent itself
+// when iParentRunsTheRest, else it is left undone (code -1). A stop request the parent sees is handed on to
+// the workers, which end after their current item. oCodes: each worker's exit code (128 + the signal that
+// ended it); oError: why the workers could not be run or waited for, or the first worker that sent bytes
+// that are no message.
 void RunWorkers(std::size_t iCount, const WorkerBody& iBody, const WorkerMessage& iMessage,
-                const std::function<bool()>& iStopRequested, std::vector<int>& oCodes, std::string& oError);
+                const std::function<bool()>& iStopRequested, bool iParentRunsTheRest,
+                std::vector<int>& oCodes, std::string& oError);
 
 // Why worker iWorker (from 0), which ended with exit code iCode, left iMissing of its items unreported.
 std::string WhyWorkerLost(std::size_t iWorker, int iCode, std::size_t iMissing);
