@@ -211,6 +211,39 @@ TEST_F(ManyFolders, OneFolderUnderTwoNamesIsWrittenByOneWorker) {
 }
 #endif
 
+// Refusals in every folder, more than the admission's report takes (documents listed again, documents that
+// are not there): the workers admit their shares, and the refusals, each one's part of the capped report,
+// the lines and the exit code are those of one process.
+TEST_F(ManyFolders, RefusalsBeyondTheReportsCapAreToldAsOneProcessTellsThem) {
+  std::string input = R"(<Input provider="File"><Folder recursive="yes" include="*.model">C:\src</Folder>)";
+  for (const char* folder : kFolders) {
+    for (int i = 1; i <= 4; ++i)
+      input += std::string("<Document>C:\\src\\") + folder + "\\N" + std::to_string(i) + ".model</Document>";
+    input += std::string("<Document>C:\\src\\") + folder + "\\GONE.model</Document>";
+  }
+  WriteBatch(input + "</Input>", Mapped(true, kReplaceWithBackUps));
+  std::map<int, Outcome> outcomes;
+  for (const int jobs : {1, 8}) {
+    FreshOut(kPresentTargets);
+    outcomes[jobs] = Run(RunBatch() + " --jobs " + std::to_string(jobs));
+    fs::rename(Native("out"), Native("out." + std::to_string(jobs)));
+  }
+  const Outcome& one = outcomes[1];
+  const Outcome& eight = outcomes[8];
+  ASSERT_EQ(one.report["summary"]["refused"], 30) << one.err;
+  // The report's cap was reached: later refusals add nothing to it.
+  EXPECT_EQ(one.report["candidates"].back()["message"], "");
+#if !defined(_WIN32)
+  EXPECT_EQ(eight.report["jobs"]["used"], 6) << eight.report["jobs"];
+#endif
+  EXPECT_EQ(eight.exitCode, one.exitCode);
+  EXPECT_EQ(Masked(eight.out), Masked(one.out));
+  EXPECT_EQ(Masked(eight.err), Masked(one.err));
+  EXPECT_EQ(Files("out.8"), Files("out.1"));
+  EXPECT_EQ(eight.report["candidates"], one.report["candidates"]);
+  ExpectSameReport(eight.report, one.report);
+}
+
 }  // namespace
 
 class Shards : public ManyFolders {};
