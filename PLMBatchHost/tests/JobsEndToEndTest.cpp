@@ -384,21 +384,27 @@ class JobsTree : public EndToEnd {
  protected:
   static constexpr int kFolders = 4;
 
-  void MakeTree(int iPerFolder, const std::string& iBatchAttributes = "") {
+  // iKeepTree: the mapped folders' levels are made, and names kept; else each folder is a flat target,
+  // which the save alone shares among the workers (the names are unique in the batch: no counter).
+  void MakeTree(int iPerFolder, const std::string& iBatchAttributes = "", bool iKeepTree = true) {
     std::string lines;
     for (int f = 0; f < kFolders; ++f) {
       const std::string folder = "f" + std::to_string(f);
-      for (int i = 0; i < iPerFolder; ++i) WriteFile("vault/src/" + folder + "/" + Name(i), folder + Name(i));
+      for (int i = 0; i < iPerFolder; ++i)
+        WriteFile("vault/src/" + folder + "/" + Name(f, i), folder + Name(f, i));
       fs::create_directories(Native("out/" + folder));
       lines += "<Value>IN=C:\\src\\" + folder + " OUT=D:\\" + folder + " RES=m</Value>";
     }
     WriteBatch(
         R"(<Input provider="File"><Folder recursive="yes" include="doc*.model">C:\src</Folder></Input>)",
         "<Output provider=\"File\"><Tag name=\"Directory_mapping\">" + lines +
-            "</Tag><Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag></Output>",
+            "</Tag><Tag name=\"KeepFileTree\"><Value>" + (iKeepTree ? "Yes" : "No") +
+            "</Value></Tag></Output>",
         iBatchAttributes);
   }
-  static std::string Name(int iIndex) { return "doc" + std::to_string(10000 + iIndex) + ".model"; }
+  static std::string Name(int iFolder, int iIndex) {
+    return "doc" + std::to_string(10000 * (iFolder + 1) + iIndex) + ".model";
+  }
 
   int Shell(const std::string& iScript) {
     const std::string command = "cd " + Quoted(Native()) + " && { " + iScript + "; }";
@@ -466,14 +472,19 @@ TEST_F(JobsStopped, AStopRequestEndsEveryWorkerAndTheReportHoldsWhatTheyDidInBat
 // One worker killed while the run goes on (by a termination request to it alone, or by SIGKILL): the others
 // finish, every document of the batch is in the report, those the lost worker did not report as unknown
 // with where they were to go, and the run says it is incomplete. A rerun with modified="auto" completes it.
-class JobsLost : public JobsTree, public ::testing::WithParamInterface<const char*> {
+struct LostCase {
+  const char* signal;
+  bool keepTree;  // every phase in the workers; else the save alone
+};
+
+class JobsLost : public JobsTree, public ::testing::WithParamInterface<LostCase> {
  protected:
   // More documents a worker than its results that the pipes and the parent hold while the parent waits on
   // its unread standard output: no worker can end before the reader reads.
   static constexpr int kPerFolder = 2000;
   void SetUp() override {
     EndToEnd::SetUp();
-    MakeTree(kPerFolder, " modified=\"auto\"");
+    MakeTree(kPerFolder, " modified=\"auto\"", GetParam().keepTree);
   }
 };
 
@@ -486,7 +497,7 @@ TEST_P(JobsLost, EveryDocumentIsReportedAndTheRerunCompletesTheRun) {
       " until [ \"$(cat /proc/$p/task/*/children 2>/dev/null | wc -w)\" -ge 4 ] || [ $n -ge 3000 ];"
       " do sleep 0.01; n=$((n+1)); done;"
       " w=$(cat /proc/$p/task/*/children | tr ' ' '\\n' | grep . | tail -n 1); kill -" +
-      std::string(GetParam()) + " \"$w\"; cat >lines.txt; }");
+      std::string(GetParam().signal) + " \"$w\"; cat >lines.txt; }");
   EXPECT_EQ(ReadFile("rc.txt"), "2\n") << ReadFile("stderr.txt");
   ASSERT_TRUE(Exists("report.json"));
   const json report = json::parse(ReadFile("report.json"));
@@ -554,9 +565,12 @@ TEST_P(JobsLost, EveryDocumentIsReportedAndTheRerunCompletesTheRun) {
   for (int f = 0; f < kFolders; ++f) EXPECT_EQ(OnDisk(f).size(), static_cast<std::size_t>(kPerFolder));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, JobsLost, ::testing::Values("TERM", "KILL"),
-                         [](const ::testing::TestParamInfo<const char*>& iInfo) {
-                           return std::string(iInfo.param);
+INSTANTIATE_TEST_SUITE_P(Signals, JobsLost,
+                         ::testing::Values(LostCase{"TERM", true}, LostCase{"KILL", true},
+                                           LostCase{"KILL", false}),
+                         [](const ::testing::TestParamInfo<LostCase>& iInfo) {
+                           return std::string(iInfo.param.signal) +
+                                  (iInfo.param.keepTree ? "" : "FlatTargets");
                          });
 
 #endif
