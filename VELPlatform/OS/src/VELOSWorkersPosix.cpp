@@ -40,15 +40,16 @@ bool SendFramed(int iFd, std::string_view iMessage) {
   return WriteAll(iFd, framed.data(), framed.size());
 }
 
-// The bytes of one whole message at the front of iBuffer, taken off it; false while it is incomplete.
-bool TakeMessage(std::string& ioBuffer, std::string& oMessage) {
-  if (ioBuffer.size() < kHeader) return false;
+// The bytes of one whole message at ioAt in iBuffer, ioAt moved past it; false while it is incomplete.
+// The bytes before ioAt are dropped only once the buffer is read to its end, not for each message.
+bool TakeMessage(std::string& ioBuffer, std::size_t& ioAt, std::string& oMessage) {
+  if (ioBuffer.size() - ioAt < kHeader) return false;
   std::uint32_t length = 0;
   for (std::size_t i = 0; i < kHeader; ++i)
-    length |= static_cast<std::uint32_t>(static_cast<unsigned char>(ioBuffer[i])) << (8 * i);
-  if (ioBuffer.size() < kHeader + length) return false;
-  oMessage = ioBuffer.substr(kHeader, length);
-  ioBuffer.erase(0, kHeader + length);
+    length |= static_cast<std::uint32_t>(static_cast<unsigned char>(ioBuffer[ioAt + i])) << (8 * i);
+  if (ioBuffer.size() - ioAt - kHeader < length) return false;
+  oMessage.assign(ioBuffer, ioAt + kHeader, length);
+  ioAt += kHeader + length;
   return true;
 }
 
@@ -58,7 +59,8 @@ struct WorkerGroup::State {
   struct Worker {
     pid_t pid = -1;
     UniqueFd pipe;       // the parent's reading end; invalid once the worker closed its end
-    std::string buffer;  // bytes read and not yet handed on
+    std::string buffer;  // bytes read, those from taken on not yet handed on
+    std::size_t taken = 0;
     bool waited = false;
   };
   std::vector<Worker> workers;
@@ -114,7 +116,7 @@ Status WorkerGroup::Next(Event& oEvent) {
     for (std::size_t i = 0; i < _state->workers.size(); ++i) {
       State::Worker& w = _state->workers[i];
       std::string message;
-      if (TakeMessage(w.buffer, message)) {
+      if (TakeMessage(w.buffer, w.taken, message)) {
         oEvent.kind = Event::Kind::Message;
         oEvent.worker = static_cast<int>(i);
         oEvent.message = std::move(message);
@@ -139,6 +141,8 @@ Status WorkerGroup::Next(Event& oEvent) {
     for (std::size_t k = 0; k < polled.size(); ++k) {
       if (polled[k].revents == 0) continue;
       State::Worker& w = _state->workers[owners[k]];
+      w.buffer.erase(0, w.taken);  // the messages handed on
+      w.taken = 0;
       char chunk[65536];
       const ssize_t n = ::read(w.pipe.get(), chunk, sizeof chunk);
       if (n > 0) {
