@@ -346,7 +346,10 @@ class VEL_OS_EXPORT StopRequests {
 // worker is a fork of the caller, which must run one thread and should flush its output streams first; the
 // worker runs in a process group of its own (a terminal's interrupt reaches the parent alone, which hands a
 // stop request on with Signal), is killed when the parent dies, and leaves by _exit, running none of the
-// parent's exit handlers. On Windows no worker is started: Available() is false and Start fails (ENOTSUP).
+// parent's exit handlers. On Windows no copy of a process can be made: Available() is false and Start fails
+// (ENOTSUP); a worker there is the running program started again (StartProgram), which takes its input and
+// sender with TakeWorkerChannel, has no console (a Ctrl-C reaches the parent alone) and is killed when the
+// parent dies. Signal reaches such a worker as one of its own StopRequests.
 class VEL_OS_EXPORT WorkerGroup {
  public:
   // Sends one message to the parent; false when it cannot (the parent is gone).
@@ -366,6 +369,10 @@ class VEL_OS_EXPORT WorkerGroup {
   static bool Available();
   // Starts a worker in which iWork runs with a sender; its answer is the worker's exit code.
   Status Start(const std::function<int(const Send&)>& iWork);
+  // Whether StartProgram can start workers here (Windows).
+  static bool ProgramsAvailable();
+  // Starts the running program again as a worker, with iArguments after its name, given iInput.
+  Status StartProgram(const std::vector<std::string>& iArguments, const std::string& iInput);
   // Waits for the next message of any worker, or until a signal interrupts the wait (Interrupted: the caller
   // looks at its stop requests), or until every worker has ended its sending (AllEnded).
   Status Next(Event& oEvent);
@@ -378,6 +385,10 @@ class VEL_OS_EXPORT WorkerGroup {
   struct State;  // the back-end's processes and pipes
   std::unique_ptr<State> _state;
 };
+
+// In a worker that StartProgram started: the input its parent gave and the sender of its messages. Call it
+// once, where the process's StopRequests lives. Fails where the process was started otherwise.
+VEL_OS_EXPORT Status TakeWorkerChannel(std::string& oInput, WorkerGroup::Send& oSend);
 
 // ---- Test seam ------------------------------------------------------------------------------------------
 // Compiled in when VEL_TEST_SEAMS is defined: makes the Nth call of one kind of operation fail with a chosen
