@@ -375,6 +375,36 @@ TEST_F(VELOSFaultTest, BackingUpLosesNothingWhenAStepFails) {
   }
 }
 
+// Another run places its file at the target just after the replaced file got its back-up name and before
+// the exchange: the exchange replaces that newcomer, which takes a back-up name of its own; the replaced
+// file keeps its own, and no temporary name is left.
+TEST_F(VELOSFaultTest, ANewcomerBetweenTheBackUpLinkAndTheExchangeIsKeptUnderABackUpName) {
+  MakeFile("src/f", "new content", 0644, kPast);
+  MakeFile("dst/f", "old content", 0640, kPast + 5);
+  const ino_t old = Stat("dst/f").st_ino;
+  AtNext(Moment::AfterBackUpLink, [this] {
+    MakeFile("dst/other-run", "newcomer", 0644, kPast + 9);
+    ASSERT_EQ(::rename(Native("dst/other-run").c_str(), Native("dst/f").c_str()), 0);
+  });
+  std::string keptAs;
+  const velos::Status status =
+      velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", "f.bak", keptAs);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(ReadFile("dst/f"), "new content");
+  EXPECT_EQ(keptAs, "f.bak");
+  EXPECT_EQ(NamesOf(Native("dst"), old), std::vector<std::string>{"f.bak"});
+  EXPECT_EQ(ReadFile("dst/f.bak"), "old content");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Native("dst")))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 3u) << "the target, the replaced file and the newcomer, nothing else";
+  EXPECT_EQ(names[1], "f.bak");
+  EXPECT_EQ(names[2].rfind("f.bak", 0), 0u) << names[2];
+  EXPECT_EQ(ReadFile("dst/" + names[2]), "newcomer");
+  EXPECT_EQ(Temporaries(), 0);
+}
+
 // The folders from `native` up to "/", counted.
 int FoldersUpToTheRoot(std::string native) {
   int count = 1;
