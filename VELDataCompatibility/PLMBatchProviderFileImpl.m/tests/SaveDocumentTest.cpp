@@ -793,25 +793,45 @@ TEST_F(SaveDocumentBackUp, KeepsTheOldFileUnderATimeStampedName) {
   EXPECT_TRUE(HasLine(outcome.trace, "LOG File:SaveDocument-Save BackUp data in <" + backUps[0] + ">"));
 }
 
+// Back-ups already made within this second (and the next few), plain, and numbered 1 or not: the new
+// back-up takes the first free number, whether it is the replaced file taking its back-up name or a copy of
+// the file of the current name, which stays (the document renamed).
 TEST_F(SaveDocumentBackUp, NeverOverwritesAnEarlierBackUp) {
-  // Back-ups already made within this second (and the next few): plain and numbered 1.
-  const std::int64_t now = velos::Now();
-  for (std::int64_t t = now; t <= now + 5; ++t) {
-    WriteFile("out/PUMP.model.DLC." + StampOf(t), "earlier " + std::to_string(t));
-    WriteFile("out/PUMP.model.DLC." + StampOf(t) + ".1", "earlier .1 " + std::to_string(t));
-  }
   VELDocument* document = Open("in/PUMP.model");
-  ASSERT_EQ(Save(document, 1).result, S_OK);
+  for (const bool renamed : {false, true}) {
+    for (const bool oneTaken : {false, true}) {
+      const std::string what = std::string(renamed ? "backed up by a copy" : "backed up as it is replaced") +
+                               (oneTaken ? ", .1 taken" : "");
+      const std::string number = oneTaken ? ".2" : ".1";
+      VELLockDocument(document);
+      std::filesystem::remove_all(Native("out"));
+      WriteFile("out/PUMP.model", kOldContent);
+      const std::int64_t now = velos::Now();
+      for (std::int64_t t = now; t <= now + 5; ++t) {
+        WriteFile("out/PUMP.model.DLC." + StampOf(t), "earlier " + std::to_string(t));
+        if (oneTaken) WriteFile("out/PUMP.model.DLC." + StampOf(t) + ".1", "earlier .1 " + std::to_string(t));
+      }
+      if (renamed) RenameWithAppend();
+      ASSERT_EQ(Save(document, 1).result, S_OK) << what;
 
-  std::vector<std::string> numberedTwo;
-  for (std::int64_t t = now; t <= now + 5; ++t) {
-    EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + StampOf(t)), "earlier " + std::to_string(t));
-    EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + StampOf(t) + ".1"), "earlier .1 " + std::to_string(t));
-    if (Exists("out/PUMP.model.DLC." + StampOf(t) + ".2")) numberedTwo.push_back(StampOf(t));
+      std::vector<std::string> numbered;
+      for (std::int64_t t = now; t <= now + 5; ++t) {
+        EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + StampOf(t)), "earlier " + std::to_string(t)) << what;
+        if (oneTaken) {
+          EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + StampOf(t) + ".1"), "earlier .1 " + std::to_string(t))
+              << what;
+        }
+        if (Exists("out/PUMP.model.DLC." + StampOf(t) + number)) numbered.push_back(StampOf(t));
+      }
+      ASSERT_EQ(numbered.size(), 1u) << what;
+      EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + numbered[0] + number), kOldContent) << what;
+      EXPECT_EQ(BackUpsOf("PUMP.model").size(), oneTaken ? 13u : 7u) << what;
+      EXPECT_EQ(ReadFile(renamed ? "out/PUMP_V2.model" : "out/PUMP.model"), kNewContent) << what;
+      if (renamed) {
+        EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent) << what;
+      }
+    }
   }
-  ASSERT_EQ(numberedTwo.size(), 1u);
-  EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + numberedTwo[0] + ".2"), kOldContent);
-  EXPECT_EQ(BackUpsOf("PUMP.model").size(), 13u);
 }
 
 TEST_F(SaveDocumentBackUp, IsMadeOnlyWithBothTagsAndAFileOfTheCurrentName) {
