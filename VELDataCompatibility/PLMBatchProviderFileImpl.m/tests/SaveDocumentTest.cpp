@@ -862,6 +862,38 @@ TEST_F(SaveDocumentBackUp, IsMadeOfTheCurrentNameWhenTheDocumentGoesElsewhere) {
   EXPECT_EQ(ReadFile("out/" + BackUpsOf("PUMP.model")[0]), kOldContent);
 }
 
+// In a flat target two documents bear one name: each is written under a unique name, so the file of the
+// name they bear stays, and each save backs it up by a copy, the second one too, whose unique name (the
+// next number of the module's counter) is an earlier file that it replaces and keeps under its own back-up.
+TEST_F(SaveDocumentBackUp, IsMadeOfTheCurrentNameWhenAFlatTargetGivesTheDocumentAUniqueName) {
+  WriteFile("in/a/PUMP.model", "a");
+  WriteFile("in/b/PUMP.model", "b");
+  VELDocument* first = Open("in/a/PUMP.model");
+  VELDocument* second = Open("in/b/PUMP.model");
+  ASSERT_EQ(Save(first, 1).result, S_OK);
+  int number = 0;
+  for (const std::string& name : Listing("out")) {
+    std::smatch unique;
+    if (std::regex_match(name, unique, std::regex(R"(PUMP_(\d+)\.model)"))) number = std::stoi(unique[1]);
+  }
+  ASSERT_GT(number, 0) << "the first document was not given a unique name";
+  const std::string secondName = "PUMP_" + std::to_string(number + 1) + ".model";
+  WriteFile("out/" + secondName, "earlier " + secondName);
+  const Outcome outcome = Save(second, 1);
+  ASSERT_EQ(outcome.messages, (std::vector<Message>{{-81, Windows("out/" + secondName)},
+                                                    {-104, Windows("out/" + secondName)}}));
+
+  EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
+  const std::vector<std::string> current = BackUpsOf("PUMP.model");
+  ASSERT_EQ(current.size(), 2u) << "one copy of the file of the current name for each document";
+  for (const std::string& name : current) EXPECT_EQ(ReadFile("out/" + name), kOldContent) << name;
+  EXPECT_EQ(ReadFile("out/PUMP_" + std::to_string(number) + ".model"), "a");
+  EXPECT_EQ(ReadFile("out/" + secondName), "b");
+  const std::vector<std::string> replaced = BackUpsOf(secondName);
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(ReadFile("out/" + replaced[0]), "earlier " + secondName);
+}
+
 TEST_F(SaveDocumentBackUp, IsMadeEvenWhenTheWriteStopsAtAReadOnlyFile) {
   ReadOnly("out/PUMP.model");
   VELDocument* document = Open("in/PUMP.model");
