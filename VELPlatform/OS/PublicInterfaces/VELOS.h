@@ -436,9 +436,10 @@ VEL_OS_EXPORT void ClearFaults();
 VEL_OS_EXPORT int CallCount(Op op);
 // The instants of a copy at which a test can act, as another process would: just before each step that
 // would give the finished temporary file the target's name (after every check a caller made; an unnamed
-// file refused by a taken name meets it again before the rename of its temporary name), and just after the
-// source's content was read, before it is looked at again.
-enum class Moment { BeforePlacement, AfterSourceRead };
+// file refused by a taken name meets it again before the rename of its temporary name), just after the
+// source's content was read, before it is looked at again, and (Linux) in a copy that keeps the file it
+// replaces, just after that file got its back-up name as a second name, before the copy takes the target's.
+enum class Moment { BeforePlacement, AfterSourceRead, AfterBackUpLink };
 // Runs `hook` at the next `moment` of a copy, once, then forgets it; an empty hook clears it.
 VEL_OS_EXPORT void AtNext(Moment moment, std::function<void()> hook);
 }  // namespace testing

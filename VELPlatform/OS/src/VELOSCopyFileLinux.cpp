@@ -442,6 +442,7 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
       if (MeansNoHardLinks(errno)) return MoveAsideAndPlace(temp, job);
       return BackUpNameFailure(errno, job, name);
     }
+    seam::At(testing::Moment::AfterBackUpLink);
     if (RenamePath(sys::RenameAtExchange, temp.path(), job.targetPath) != 0) {
       const int error = errno;
       if (MeansRenameUnsupported(error)) {
