@@ -109,17 +109,18 @@ VEL_OS_EXPORT Status RealPath(std::string_view windowsPath, std::string& realPat
 // False says nothing more (nothing there, no right, a path that cannot be translated): GetEntryInfo tells.
 VEL_OS_EXPORT bool MayRead(std::string_view windowsPath);
 
-// While an object lives, the lookups and copies of the calling thread are made relative to handles of the
-// folders they name, kept open (a few at a time, the most recently used), instead of walking each whole path:
-// one name is looked up where a path of many levels was. A folder is opened the first time a call names
-// something in it; a handle that cannot be had leaves the call on the whole path. A path that names a kept
-// folder itself is looked at by its whole path, and the handle is dropped unless the same folder is still
-// there: a caller that checks a folder before working in it works in the folder it checked. With
-// Lookups::ReuseLast, a GetEntryInfo that repeats the thread's last one (same path, no more checks asked)
-// gets its answer, once; for phases that only look (nothing is changed on disk while the object lives).
-// The handles are closed when the object goes. An object made while another lives on the thread stands in
-// for it until it goes. A process forked while one lives has its copy. On Windows whole paths are used and
-// the object does nothing.
+// While an object lives, the calls of each copy of the calling thread are made relative to a handle of the
+// target's folder, kept open (a few folders at a time, the most recently used), instead of walking the whole
+// path at each: one name is looked up where a path of many levels was. A folder is opened the first time a
+// copy works in it; a handle that cannot be had leaves the call on the whole path. Each copy first looks at
+// its folder by the whole path and drops the handle unless the same folder is still there, and lookups
+// (GetEntryInfo, GetEntryInfoNoFollow, MayRead) are made by whole paths, dropping the handle of a folder they
+// look at unless it is the same folder: a folder replaced at its path (renamed away and made again) is never
+// worked or looked in through the old one's handle. With Lookups::ReuseLast, a GetEntryInfo that repeats the
+// thread's last one (same path, no more checks asked) gets its answer, once; for phases that only look
+// (nothing is changed on disk while the object lives). The handles are closed when the object goes. An
+// object made while another lives on the thread stands in for it until it goes. A process forked while one
+// lives has its copy. On Windows whole paths are used and the object does nothing.
 class VEL_OS_EXPORT FolderHandles {
  public:
   enum class Lookups { Fresh, ReuseLast };
