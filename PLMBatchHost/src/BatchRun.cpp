@@ -453,7 +453,23 @@ class BatchRunner {
       return OneWorker(count, _options.jobs, HostText("Jobs.Unavailable"));
     if (_options.trace) return OneWorker(count, _options.jobs, HostText("Jobs.Trace"));
     if (_options.dryRun) return OneWorker(count, _options.jobs, HostText("Jobs.DryRun"));
-    return PlanWork(FactsOfDocuments(), _options.jobs);
+    _saveFacts = FactsOfDocuments();
+    return PlanWork(_saveFacts, _options.jobs);
+  }
+
+  // Document iAt, whose worker ended before it told what its save did: where the plan sent it.
+  DocumentResult Lost(std::size_t iAt) {
+    DocumentResult doc = _result.documents.WithoutDisplay(iAt);
+    doc.lost = true;
+    if (iAt < _saveFacts.documents.size() && !_saveFacts.documents[iAt].writes.empty()) {
+      const DocumentFolders& planned = _saveFacts.documents[iAt];
+      doc.plannedFolder = planned.writes.back();
+      // Renaming rules may make another name (some after a look at the disk): the plan knows the folder only.
+      const VELListValVELUnicodeString scope = _output->GetParameterValue("Rename_scope", nullptr);
+      const bool renames = scope.Size() > 0 && (scope[1] == "Yes" || scope[1] == "ifExist");
+      if (!renames) doc.plannedName = planned.name;
+    }
+    return doc;
   }
 
   // The save shared among workers. A result is kept until those before it in batch order are in; then each
@@ -486,6 +502,14 @@ class BatchRunner {
     std::string error;
     if (!plmbatch::SaveInWorkers(iPlan, calls, error) && _result.fatal.empty()) _result.fatal = error;
     if (shown == total) return;
+    if (!_result.interrupted) {
+      // A worker ended unasked: every document stays in the report, those it did not tell of as unknown.
+      for (; shown < total; ++shown) {
+        const auto next = waiting.find(shown);
+        show(shown, next != waiting.end() ? next->second : Lost(shown));
+      }
+      return;
+    }
     for (const auto& [at, doc] : waiting) show(at, doc);
     DocumentResults kept;
     for (std::size_t i = 0; i < total; ++i)
@@ -615,6 +639,7 @@ class BatchRunner {
   std::vector<VELBaseUnknown_var> _documents;
   bool _hostBackUps = false;  // the output provider's "SaveBackUpData" is Yes, for host saves
   std::set<std::string> _targetsWritten;
+  WorkFacts _saveFacts;  // where each document is to go, when the save is shared among workers
   RealForms _realForms;  // of the receiving folders, for the targets' real forms
 };
 
@@ -624,6 +649,10 @@ void Summarise(RunResult& ioResult) {
   for (std::size_t i = 0; i < ioResult.candidates.size(); ++i)
     s.refused += ioResult.candidates.Verdict(i) != 0;
   for (std::size_t i = 0; i < ioResult.documents.size(); ++i) {
+    if (ioResult.documents.Lost(i)) {
+      ++s.unknown;
+      continue;
+    }
     if (!ioResult.documents.Opened(i)) {
       ++s.failed;
       continue;
@@ -636,7 +665,7 @@ void Summarise(RunResult& ioResult) {
     s.conflicts += ioResult.documents.Conflict(i);
     s.fellBack += ioResult.documents.FellBack(i);
   }
-  const bool problems = s.refused > 0 || s.failed > 0 || s.conflicts > 0 || s.fellBack > 0;
+  const bool problems = s.refused > 0 || s.failed > 0 || s.conflicts > 0 || s.fellBack > 0 || s.unknown > 0;
   ioResult.exitCode = !ioResult.fatal.empty() ? 2 : problems ? 1 : 0;
 }
 

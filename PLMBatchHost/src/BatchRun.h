@@ -25,6 +25,7 @@ struct RunSummary {
   int conflicts = 0;  // documents whose target an earlier document of the batch wrote
   int unchanged = 0;  // documents whose target held them already (modified="auto")
   int fellBack = 0;   // documents sent to "\ PLMBATCH \" because their mapped folders could not be used
+  int unknown = 0;    // documents whose worker ended before it told what their save did
 };
 
 struct RunResult {

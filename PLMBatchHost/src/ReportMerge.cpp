@@ -92,7 +92,8 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
   int stoppedCode = 0;
   std::string fatalText;
   Json summary = iReports[0]["summary"];
-  for (const char* key : {"written", "notWritten", "failed", "unchanged", "fellBack"}) summary[key] = 0;
+  for (const char* key : {"written", "notWritten", "failed", "unchanged", "fellBack", "unknown"})
+    summary[key] = 0;
   for (const auto& [index, report] : byIndex) {
     const Json& positions = (*report)["shard"]["positions"];
     for (std::size_t i = 0; i < positions.size(); ++i) {
@@ -102,7 +103,7 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
         return false;
       }
     }
-    for (const char* key : {"written", "notWritten", "failed", "unchanged", "fellBack"})
+    for (const char* key : {"written", "notWritten", "failed", "unchanged", "fellBack", "unknown"})
       summary[key] = summary[key].get<std::uint64_t>() + (*report)["summary"].value(key, std::uint64_t{0});
     if (report->value("interrupted", false)) {
       interrupted = true;
@@ -144,7 +145,7 @@ bool MergeShardReports(const std::vector<Json>& iReports, Json& oMerged, std::st
   oMerged.erase("fatal");
   if (fatal) oMerged["fatal"] = fatalText;
   const bool problems = summary.value("refused", 0) > 0 || summary.value("failed", 0) > 0 || conflicts > 0 ||
-                        summary.value("fellBack", 0) > 0;
+                        summary.value("fellBack", 0) > 0 || summary.value("unknown", 0) > 0;
   oMerged["exitCode"] = fatal ? 2 : interrupted ? stoppedCode : problems ? 1 : 0;
   return true;
 }

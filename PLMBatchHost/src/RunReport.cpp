@@ -106,6 +106,7 @@ nlohmann::ordered_json UndoFacts(const SaveRecord& iSave) {
 
 // The report's word for what the save did.
 const char* StatusOf(const DocumentResult& iDocument) {
+  if (iDocument.lost) return "unknown";
   if (!iDocument.opened) return "failed";
   switch (iDocument.save.status) {
     case PLMBatchSaveStatus::Written:
@@ -125,14 +126,31 @@ const char* StatusOf(const DocumentResult& iDocument) {
 
 }  // namespace
 
+namespace {
+
+// Where a document whose save is unknown was to go: its planned folder, and its name there when the plan
+// knows it.
+std::string PlannedTarget(const DocumentResult& iDocument) {
+  if (iDocument.plannedName.empty()) return iDocument.plannedFolder;
+  const char separator = iDocument.plannedFolder.find('/') != std::string::npos ? '/' : '\\';
+  const bool ends = !iDocument.plannedFolder.empty() && iDocument.plannedFolder.back() == separator;
+  return iDocument.plannedFolder + (ends ? "" : std::string(1, separator)) + iDocument.plannedName;
+}
+
+}  // namespace
+
 bool IsProblem(const DocumentResult& iDocument) {
-  return iDocument.conflict || !iDocument.opened || iDocument.save.status == PLMBatchSaveStatus::Failed ||
-         FellBack(iDocument.save);
+  return iDocument.lost || iDocument.conflict || !iDocument.opened ||
+         iDocument.save.status == PLMBatchSaveStatus::Failed || FellBack(iDocument.save);
 }
 
 OutputLine DocumentLine(const DocumentResult& iDocument, bool iDryRun) {
   const std::string shown = LineText(iDocument.display);
   const std::string target = LineText(ForDisplay(iDocument.save.target.value_or("")));
+  if (iDocument.lost)
+    return {VerdictColumn("Verdict.Unknown") + shown + " -> " + LineText(PlannedTarget(iDocument)) + ": " +
+                HostText("Reason.Lost") + "\n",
+            true};
   if (iDocument.conflict)
     return {VerdictColumn("Verdict.Conflict") + shown + " -> " + target + ": " + HostText("Reason.Conflict") +
                 Notes(iDocument) + "\n",
@@ -169,6 +187,7 @@ std::string SummaryLine(const RunResult& iResult) {
   if (s.unchanged > 0) line += HostText("Summary.Unchanged", {std::to_string(s.unchanged)});
   if (s.fellBack > 0) line += HostText("Summary.FellBack", {std::to_string(s.fellBack)});
   if (s.conflicts > 0) line += HostText("Summary.Conflicts", {std::to_string(s.conflicts)});
+  if (s.unknown > 0) line += HostText("Summary.Unknown", {std::to_string(s.unknown)});
   if (iResult.interrupted)
     line += " " + HostText("Summary.Interrupted",
                            {std::to_string(iResult.documents.size()), std::to_string(iResult.selected)});
@@ -211,9 +230,11 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
                     {"of", iResult.shardOf},
                     {"positions", iResult.positions}};
   const RunSummary& s = iResult.summary;
-  out["summary"] = {{"candidates", s.candidates}, {"refused", s.refused},  {"written", s.written},
-                    {"notWritten", s.notWritten}, {"failed", s.failed},    {"conflicts", s.conflicts},
-                    {"unchanged", s.unchanged},   {"fellBack", s.fellBack}};
+  out["summary"] = {{"candidates", s.candidates}, {"refused", s.refused},   {"written", s.written},
+                    {"notWritten", s.notWritten}, {"failed", s.failed},     {"conflicts", s.conflicts},
+                    {"unchanged", s.unchanged},   {"fellBack", s.fellBack}, {"unknown", s.unknown}};
+  // Documents whose outcome no one reported: the report does not tell the whole run.
+  if (s.unknown > 0) out["incomplete"] = {{"unknown", s.unknown}, {"why", iResult.fatal}};
   out["candidates"] = CandidatesJson(iResult);
   nlohmann::ordered_json documents = nlohmann::ordered_json::array();
   for (const DocumentResult& d : iResult.documents) {
@@ -222,6 +243,10 @@ nlohmann::ordered_json RunToJson(const RunResult& iResult) {
     doc["display"] = d.display;
     doc["modified"] = d.modified;
     doc["status"] = StatusOf(d);
+    if (d.lost)
+      doc["planned"] = {{"folder", d.plannedFolder},
+                        {"target", d.plannedName.empty() ? nlohmann::ordered_json(nullptr)
+                                                         : nlohmann::ordered_json(PlannedTarget(d))}};
     nlohmann::ordered_json backUps = nlohmann::ordered_json::array();
     const SaveRecord& save = d.save;
     for (const std::string& backUp : save.backUps) backUps.push_back(ForDisplay(backUp));

@@ -168,6 +168,9 @@ DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, c
   record.fallback = save.fallback;
   record.reason = AddOnce(_texts, save.reason, before);
   record.conflict = iDocument.conflict;
+  record.lost = iDocument.lost;
+  record.plannedFolder = _texts.Add(iDocument.plannedFolder);
+  record.plannedName = _texts.Add(iDocument.plannedName);
   return record;
 }
 
@@ -221,6 +224,9 @@ DocumentResult DocumentResults::WithoutDisplay(std::size_t iIndex) const {
   save.fallback = record.fallback;
   save.reason = _texts.View(record.reason);
   document.conflict = record.conflict;
+  document.lost = record.lost;
+  document.plannedFolder = _texts.View(record.plannedFolder);
+  document.plannedName = _texts.View(record.plannedName);
   return document;
 }
 

@@ -93,6 +93,11 @@ struct DocumentResult {
   std::vector<MessageRecord> messages;  // the catalog messages of its save, as the user reads them
   SaveRecord save;
   bool conflict = false;  // an earlier document of the batch wrote this target
+  // The worker that was to save it ended before it told what it did: whether its target was written is
+  // unknown. The plan gave it a receiving folder (real form) and, where no renaming rule makes it, a name.
+  bool lost = false;
+  std::string plannedFolder;
+  std::string plannedName;
 };
 
 // Each field of a document's result but its id and display, with its name, for the code that carries results
@@ -201,6 +206,7 @@ class DocumentResults {
   bool Opened(std::size_t iIndex) const { return _records[iIndex].opened; }
   PLMBatchSaveStatus Status(std::size_t iIndex) const { return _records[iIndex].status; }
   bool Conflict(std::size_t iIndex) const { return _records[iIndex].conflict; }
+  bool Lost(std::size_t iIndex) const { return _records[iIndex].lost; }
   bool FellBack(std::size_t iIndex) const {
     const Record& r = _records[iIndex];
     return r.placed && r.fallback && r.mappingLine == 0;
@@ -214,7 +220,7 @@ class DocumentResults {
     TextPool::Ref parameter, text;
   };
   struct Record {
-    TextPool::Ref id, display, openReport, saveReport, target, targetReal, reason;
+    TextPool::Ref id, display, openReport, saveReport, target, targetReal, reason, plannedFolder, plannedName;
     HRESULT openResult = S_OK, saveResult = S_OK;
     int openCode = 0, saveCode = 0, code = 0;
     std::uint32_t firstMessage = 0, messageCount = 0;
@@ -224,7 +230,7 @@ class DocumentResults {
     PLMBatchFileFacts written;
     PLMBatchSaveStatus status = PLMBatchSaveStatus::None;
     bool modified = true, skipUnchanged = false, opened = false, saveAttempted = false, hasTarget = false;
-    bool placed = false, fallback = false, conflict = false;
+    bool placed = false, fallback = false, conflict = false, lost = false;
     bool displayFromDrives = false;  // display is ForDisplay(id), not kept
   };
   // The record of iDocument but its id and display, which the caller sets.

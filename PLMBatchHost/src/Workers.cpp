@@ -12,6 +12,16 @@
 namespace plmbatch {
 namespace {
 
+constexpr int kStoppedOnRequest = 3;  // a worker's exit code when a stop request ended it before its end
+
+// Why worker iWorker (from 0) left iMissing of its documents unreported, from its exit code iCode.
+std::string WhyLost(std::size_t iWorker, int iCode, std::size_t iMissing) {
+  const std::string worker = std::to_string(iWorker + 1), missing = std::to_string(iMissing);
+  if (iCode == kStoppedOnRequest) return HostText("Error.WorkerStopped", {worker, missing});
+  if (iCode > 128) return HostText("Error.WorkerKilled", {worker, std::to_string(iCode - 128), missing});
+  return HostText("Error.Worker", {worker, std::to_string(iCode), missing});
+}
+
 // A result on the wire: numbers as 64-bit little-endian words, texts and lists as their length and items.
 class Writer {
  public:
@@ -167,17 +177,17 @@ bool SaveInWorkers(const WorkPlan& iPlan, const WorkerCalls& iCalls, std::string
   std::cerr.flush();
   std::fflush(nullptr);
   velos::WorkerGroup group;
-  std::vector<std::size_t> byParent;  // the workers that could not be started
+  std::vector<std::size_t> started, byParent;  // the plan's workers started (in start order) and not
   for (std::size_t worker = 0; worker < iPlan.documentsOf.size(); ++worker) {
     const std::vector<std::size_t>& documents = iPlan.documentsOf[worker];
-    const velos::Status started = group.Start([&](const velos::WorkerGroup::Send& iSend) {
+    const velos::Status status = group.Start([&](const velos::WorkerGroup::Send& iSend) {
       for (const std::size_t index : documents) {
-        if (iCalls.stopRequested && iCalls.stopRequested()) break;
+        if (iCalls.stopRequested && iCalls.stopRequested()) return kStoppedOnRequest;
         if (!iSend(EncodeResult(index, iCalls.save(index)))) return 1;
       }
       return 0;
     });
-    if (!started.ok()) byParent.push_back(worker);
+    (status.ok() ? started : byParent).push_back(worker);
   }
   // The parent's own share: saved while the workers wait on their full pipes, if they fill them.
   for (const std::size_t worker : byParent) {
@@ -193,12 +203,11 @@ bool SaveInWorkers(const WorkPlan& iPlan, const WorkerCalls& iCalls, std::string
   const velos::Status waited = group.WaitAll(codes);
   if (error.empty() && !waited.ok()) error = waited.message;
   const bool stopped = iCalls.stopRequested && iCalls.stopRequested();
-  for (std::size_t worker = 0; worker < codes.size() && error.empty() && !stopped; ++worker) {
+  for (std::size_t k = 0; k < codes.size() && k < started.size() && !stopped; ++k) {
     std::size_t missing = 0;
-    for (const std::size_t index : iPlan.documentsOf[worker]) missing += done[index] ? 0 : 1;
-    if (missing > 0 || codes[worker] != 0)
-      error = HostText("Error.Worker",
-                       {std::to_string(worker + 1), std::to_string(codes[worker]), std::to_string(missing)});
+    for (const std::size_t index : iPlan.documentsOf[started[k]]) missing += done[index] ? 0 : 1;
+    if (missing > 0 || codes[k] != 0)
+      error += (error.empty() ? "" : "; ") + WhyLost(started[k], codes[k], missing);
   }
   oError = error;
   return error.empty();

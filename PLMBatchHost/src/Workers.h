@@ -20,7 +20,8 @@ struct WorkerCalls {
 
 // Runs iPlan.used workers; a worker that cannot be started has its documents saved by the parent itself.
 // A stop request the parent sees is handed on to the workers, which end after their current document.
-// False with oError when a worker ended before it sent all its results, unasked.
+// False with oError, which says why for each, when workers ended before they sent all their results, unasked:
+// the documents whose results did not come were never handed to iCalls.saved.
 bool SaveInWorkers(const WorkPlan& iPlan, const WorkerCalls& iCalls, std::string& oError);
 
 // The bytes a worker sends for document iIndex (all but its id and display, which the parent has, and its

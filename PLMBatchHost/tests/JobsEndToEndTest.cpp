@@ -345,25 +345,25 @@ TEST_F(Shards, ABatchTheShardsWouldRunOtherwiseThanOneProcessIsRefusedAndNothing
 
 #if !defined(_WIN32)
 
-class JobsStopped : public EndToEnd {
+// Folders f0, f1, ... of documents, each file holding its folder's and its own name, mapped to folders of
+// their own in out/ (which keep the names): one worker a folder.
+class JobsTree : public EndToEnd {
  protected:
-  static constexpr int kFolders = 4, kPerFolder = 500;
+  static constexpr int kFolders = 4;
 
-  // kFolders folders of kPerFolder files, each holding its folder's and its own name, mapped to folders
-  // of their own (which keep the names).
-  void SetUp() override {
-    EndToEnd::SetUp();
+  void MakeTree(int iPerFolder, const std::string& iBatchAttributes = "") {
     std::string lines;
     for (int f = 0; f < kFolders; ++f) {
       const std::string folder = "f" + std::to_string(f);
-      for (int i = 0; i < kPerFolder; ++i) WriteFile("vault/src/" + folder + "/" + Name(i), folder + Name(i));
+      for (int i = 0; i < iPerFolder; ++i) WriteFile("vault/src/" + folder + "/" + Name(i), folder + Name(i));
       fs::create_directories(Native("out/" + folder));
       lines += "<Value>IN=C:\\src\\" + folder + " OUT=D:\\" + folder + " RES=m</Value>";
     }
     WriteBatch(
         R"(<Input provider="File"><Folder recursive="yes" include="doc*.model">C:\src</Folder></Input>)",
         "<Output provider=\"File\"><Tag name=\"Directory_mapping\">" + lines +
-            "</Tag><Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag></Output>");
+            "</Tag><Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag></Output>",
+        iBatchAttributes);
   }
   static std::string Name(int iIndex) { return "doc" + std::to_string(10000 + iIndex) + ".model"; }
 
@@ -371,6 +371,28 @@ class JobsStopped : public EndToEnd {
     const std::string command = "cd " + Quoted(Native()) + " && { " + iScript + "; }";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // The names in out/fN, each checked to hold its document whole; no temporary file is left.
+  std::set<std::string> OnDisk(int iFolder) {
+    std::set<std::string> names;
+    const std::string folder = "out/f" + std::to_string(iFolder);
+    for (const auto& entry : fs::directory_iterator(Native(folder))) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_NE(name.rfind(velos::TempPrefix(), 0), 0u) << name;
+      EXPECT_EQ(ReadFile(folder + "/" + name), "f" + std::to_string(iFolder) + name);
+      names.insert(name);
+    }
+    return names;
+  }
+};
+
+class JobsStopped : public JobsTree {
+ protected:
+  static constexpr int kPerFolder = 500;
+  void SetUp() override {
+    EndToEnd::SetUp();
+    MakeTree(kPerFolder);
   }
 };
 
@@ -404,16 +426,104 @@ TEST_F(JobsStopped, AStopRequestEndsEveryWorkerAndTheReportHoldsWhatTheyDidInBat
   }
   // Exactly the documents reported are on disk, each whole, and no temporary file is left.
   std::size_t onDisk = 0;
-  for (int f = 0; f < kFolders; ++f) {
-    const std::string folder = "out/f" + std::to_string(f);
-    for (const auto& entry : fs::directory_iterator(Native(folder))) {
-      const std::string name = entry.path().filename().string();
-      EXPECT_NE(name.rfind(velos::TempPrefix(), 0), 0u) << name;
-      EXPECT_EQ(ReadFile(folder + "/" + name), "f" + std::to_string(f) + name);
-      ++onDisk;
-    }
-  }
+  for (int f = 0; f < kFolders; ++f) onDisk += OnDisk(f).size();
   EXPECT_EQ(onDisk, documents.size());
 }
+
+// One worker killed while the run goes on (by a termination request to it alone, or by SIGKILL): the others
+// finish, every document of the batch is in the report, those the lost worker did not report as unknown
+// with where they were to go, and the run says it is incomplete. A rerun with modified="auto" completes it.
+class JobsLost : public JobsTree, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // More documents a worker than its results that the pipes and the parent hold while the parent waits on
+  // its unread standard output: no worker can end before the reader reads.
+  static constexpr int kPerFolder = 2000;
+  void SetUp() override {
+    EndToEnd::SetUp();
+    MakeTree(kPerFolder, " modified=\"auto\"");
+  }
+};
+
+TEST_P(JobsLost, EveryDocumentIsReportedAndTheRerunCompletesTheRun) {
+  // The reader reads nothing until it has killed one worker (a child of the program) with the signal.
+  Shell(
+      "{ sh -c 'echo $$ >pid.txt; exec \"$0\" \"$@\"' " + Quoted(Program()) +
+      " run batch.xml --no-progress --jobs 4 --report report.json 2>stderr.txt </dev/null; echo $? >rc.txt; }"
+      " | { until [ -s pid.txt ]; do sleep 0.01; done; p=$(cat pid.txt); n=0;"
+      " until [ \"$(cat /proc/$p/task/*/children 2>/dev/null | wc -w)\" -ge 4 ] || [ $n -ge 3000 ];"
+      " do sleep 0.01; n=$((n+1)); done;"
+      " w=$(cat /proc/$p/task/*/children | tr ' ' '\\n' | grep . | tail -n 1); kill -" +
+      std::string(GetParam()) + " \"$w\"; cat >lines.txt; }");
+  EXPECT_EQ(ReadFile("rc.txt"), "2\n") << ReadFile("stderr.txt");
+  ASSERT_TRUE(Exists("report.json"));
+  const json report = json::parse(ReadFile("report.json"));
+  EXPECT_EQ(report["interrupted"], false);
+  EXPECT_EQ(report["jobs"], (json{{"asked", 4}, {"used", 4}}));
+  const json& documents = report["documents"];
+  ASSERT_EQ(documents.size(), static_cast<std::size_t>(kFolders * kPerFolder));
+
+  // The unknown documents are one folder's (its worker's), each with the target it was to write.
+  std::map<std::string, std::set<std::string>> byStatus;
+  std::set<int> lostFolders;
+  std::string previous;
+  for (const json& document : documents) {
+    const std::string id = document["id"], status = document["status"];
+    EXPECT_LT(previous, id);
+    previous = id;
+    const std::string name = id.substr(id.find_last_of('\\') + 1);
+    const int folder = id[id.find_last_of('\\') - 1] - '0';
+    byStatus[status].insert("f" + std::to_string(folder) + "/" + name);
+    if (status != "unknown") continue;
+    lostFolders.insert(folder);
+    const fs::path planned = fs::canonical(Native("out/f" + std::to_string(folder))) / name;
+    EXPECT_EQ(document["planned"]["target"], planned.string()) << document;
+    EXPECT_EQ(document["save"], nullptr);
+  }
+  ASSERT_EQ(lostFolders.size(), 1u) << report["summary"];
+  const std::size_t unknown = byStatus["unknown"].size(), written = byStatus["written"].size();
+  EXPECT_GT(unknown, 0u);
+  EXPECT_EQ(written + unknown, documents.size()) << report["summary"];
+  EXPECT_EQ(report["summary"]["unknown"], unknown);
+  EXPECT_EQ(report["summary"]["written"], written);
+  EXPECT_EQ(report["incomplete"]["unknown"], unknown);
+  const std::string why = report["incomplete"]["why"];
+  EXPECT_NE(why.find("worker"), std::string::npos) << why;
+  EXPECT_NE(why.find(std::to_string(unknown) + " of its documents not reported"), std::string::npos) << why;
+  EXPECT_EQ(report["fatal"], why);
+
+  // A problem line for each unknown document, and the summary counts them.
+  const std::string err = ReadFile("stderr.txt");
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = err.find("\nunknown ", at)) != std::string::npos; ++at) ++lines;
+  lines += err.rfind("unknown ", 0) == 0;
+  EXPECT_EQ(lines, unknown) << err.substr(0, 2000);
+  EXPECT_NE(ReadFile("lines.txt").find(", " + std::to_string(unknown) + " unknown"), std::string::npos);
+
+  // On disk: every document reported written, and of the unknown ones at most the one the worker was at.
+  const int lost = *lostFolders.begin();
+  for (int f = 0; f < kFolders; ++f) {
+    for (const std::string& name : OnDisk(f)) {
+      const std::string document = "f" + std::to_string(f) + "/" + name;
+      if (f == lost && byStatus["unknown"].count(document)) continue;
+      EXPECT_EQ(byStatus["written"].count(document), 1u) << document;
+    }
+  }
+  EXPECT_LE(OnDisk(lost).size(), static_cast<std::size_t>(kPerFolder - unknown) + 1);
+
+  // The rerun writes what is missing and leaves the rest.
+  const Outcome again = Run(RunBatch() + " --jobs 4");
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.report["summary"]["unknown"], 0);
+  EXPECT_EQ(again.report["summary"]["written"].get<std::size_t>() +
+                again.report["summary"]["unchanged"].get<std::size_t>(),
+            documents.size());
+  EXPECT_GE(again.report["summary"]["written"].get<std::size_t>(), unknown - 1);
+  for (int f = 0; f < kFolders; ++f) EXPECT_EQ(OnDisk(f).size(), static_cast<std::size_t>(kPerFolder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, JobsLost, ::testing::Values("TERM", "KILL"),
+                         [](const ::testing::TestParamInfo<const char*>& iInfo) {
+                           return std::string(iInfo.param);
+                         });
 
 #endif
