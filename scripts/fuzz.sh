@@ -51,6 +51,7 @@ done
 
 echo "==== fuzzing: ${seconds}s per harness"
 printf '%s\n' "${summary[@]}"
+echo "${#harnesses[@]} harnesses: $((${#harnesses[@]} - ${#failed[@]})) passed, ${#failed[@]} failed"
 if ((${#failed[@]})); then
   echo "Broken: ${failed[*]} (inputs in $artifacts)" >&2
   exit 1

@@ -20,6 +20,7 @@ packages=(
 if ! $example_only; then
   packages+=(
     libbenchmark-dev
+    dpkg-dev  # dpkg-shlibdeps: the Debian package's dependencies (scripts/test-install.sh)
     rsync
     clang-16 libclang-rt-16-dev  # the libFuzzer harnesses (the fuzz preset, scripts/fuzz.sh)
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64  # the Windows build and its tests

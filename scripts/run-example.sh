@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh --example
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+# Only the program and what it loads: the tests are built by the test command.
+cmake --build --preset default -j "$(nproc)" --target plmbatch
 
 example=examples/quickstart
 # The receiving area starts each run as the seed leaves it: an earlier release of one part.

@@ -4,6 +4,7 @@
 #include "HostText.h"
 #include "PLMBatchInfraServices.h"
 #include "VELCatalogs.h"
+#include "VELDictionary.h"
 #include "VELDocumentTypes.h"
 #include "VELOMModule.h"
 #include "VELOS.h"
@@ -17,6 +18,14 @@ std::string ExecutableFolder() {
   if (!velos::ExecutablePath(exe).ok()) return ".";
   std::size_t slash = exe.find_last_of("/\\");
   return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+// The module folder of an installation, from the program's folder (PREFIX/bin): PREFIX/lib/plmbatch/modules.
+std::string ModulesBeside(const std::string& iProgramFolder) {
+  const std::size_t slash = iProgramFolder.find_last_of("/\\");
+  const std::string prefix =
+      slash == std::string::npos ? iProgramFolder + "/.." : iProgramFolder.substr(0, slash);
+  return prefix + "/lib/plmbatch/modules";
 }
 
 }  // namespace
@@ -79,12 +88,20 @@ bool SetUpHost(const BatchFile& iBatch, const HostOptions& iOptions, std::string
 
   // The folder installed beside the program may be absent; a folder the user names must load.
   std::string why;
-  VELModuleLoader::LoadDirectory(home + "/../lib/plmbatch/modules", &why);
+  const std::string installed = ModulesBeside(home);
+  VELModuleLoader::LoadDirectory(installed, &why);
+  std::string searched = installed;
   for (const std::string& folder : iOptions.modulePaths) {
     if (VELModuleLoader::LoadDirectory(folder, &why) < 0) {
       oError = HostText("Setup.Modules", {folder, why});
       return false;
     }
+    searched += ", " + folder;
+  }
+  // No provider at all: the program was copied without its modules, say where they were looked for.
+  if (VELDictionary::ListImplementations("VELIPLMBatchProvider").empty()) {
+    oError = HostText("Setup.NoModules", {searched});
+    return false;
   }
   return true;
 }

@@ -1,5 +1,4 @@
 // plmbatch: runs batches of the product-data batch framework.
-#include <algorithm>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -7,6 +6,7 @@
 #include "BatchChecks.h"
 #include "BatchFile.h"
 #include "BatchRun.h"
+#include "CommandLine.h"
 #include "HostSetup.h"
 #include "HostText.h"
 #include "Progress.h"
@@ -110,14 +110,35 @@ std::string VariableArgument(const std::string& iText) {
   return equals == std::string::npos || equals == 0 ? plmbatch::HostText("Error.Variable", {iText}) : "";
 }
 
+// --lang, which every command takes (its value is read before the parse: LanguageArgument).
+void AddLanguage(CLI::App& iCommand, std::string& oLanguage) {
+  iCommand.add_option("--lang", oLanguage, plmbatch::HostText("Help.Lang"))
+      ->check([](const std::string& iText) {
+        return iText == "en" || iText == "fr" ? std::string() : plmbatch::HostText("Error.Lang", {iText});
+      })
+      ->type_name("en|fr");
+}
+
+// --jobs N, 1 <= N <= 256: a usage error in the run's words otherwise.
+std::string JobsArgument(const std::string& iText) {
+  const bool number =
+      !iText.empty() && iText.size() <= 3 && iText.find_first_not_of("0123456789") == std::string::npos;
+  const int jobs = number ? std::stoi(iText) : 0;
+  return jobs >= 1 && jobs <= 256 ? "" : plmbatch::HostText("Error.Jobs", {iText});
+}
+
 void AddCommon(CLI::App& iCommand, CommonArguments& ioArgs) {
   using plmbatch::HostText;
   iCommand.set_help_flag("-h,--help", HostText("Help.Help"));
-  iCommand.add_option("batch", ioArgs.batchFile, HostText("Help.Batch"))->required();
-  iCommand.add_option("--var", ioArgs.variables, HostText("Help.Var"))->check(VariableArgument);
-  iCommand.add_option("--module-path", ioArgs.options.modulePaths, HostText("Help.ModulePath"));
-  iCommand.add_option("--lang", ioArgs.options.language, HostText("Help.Lang"))
-      ->check(CLI::IsMember({"en", "fr"}));
+  iCommand.add_option("batch", ioArgs.batchFile, HostText("Help.Batch"))
+      ->required()
+      ->type_name(HostText("Help.File"));
+  iCommand.add_option("--var", ioArgs.variables, HostText("Help.Var"))
+      ->check(VariableArgument)
+      ->type_name(HostText("Help.Assignment"));
+  iCommand.add_option("--module-path", ioArgs.options.modulePaths, HostText("Help.ModulePath"))
+      ->type_name(HostText("Help.Folder"));
+  AddLanguage(iCommand, ioArgs.options.language);
 }
 
 // The language of the messages before the command line is parsed, so that help and errors speak it too.
@@ -128,25 +149,6 @@ std::string LanguageArgument(int argc, char** argv) {
     if (argument.rfind("--lang=", 0) == 0) return argument.substr(7);
   }
   return "";
-}
-
-// A first argument that names no command is told with the command it most likely means; answers false then.
-bool CommandKnown(int argc, char** argv) {
-  const std::vector<std::string> commands = {"run", "check", "tags", "report", "undo"};
-  if (argc < 2) {
-    std::cerr << "plmbatch: " << plmbatch::HostText("Error.NoCommand") << "\n";
-    return false;
-  }
-  const std::string first = argv[1];
-  if (first.empty() || first[0] == '-' ||
-      std::find(commands.begin(), commands.end(), first) != commands.end())
-    return true;
-  const std::string guess = plmbatch::ClosestName(first, commands);
-  std::cerr << "plmbatch: "
-            << (guess.empty() ? plmbatch::HostText("Error.UnknownCommandNoGuess", {first})
-                              : plmbatch::HostText("Error.UnknownCommand", {first, guess}))
-            << "\n";
-  return false;
 }
 
 // "K/N", 0 <= K < N: the K-th of N shards.
@@ -251,14 +253,12 @@ plmbatch::RunEvents LiveEvents(plmbatch::RunOutput& ioOutput, plmbatch::Progress
 int main(int argc, char** argv) {
   using plmbatch::HostText;
   plmbatch::ChooseLanguage(LanguageArgument(argc, argv));
-  if (!CommandKnown(argc, argv)) return kExitUsage;
+  if (const std::string unknown = plmbatch::UnknownCommandText(argc, argv); !unknown.empty()) {
+    std::cerr << "plmbatch: " << unknown << "\n";
+    return kExitUsage;
+  }
   CLI::App app{HostText("Help.Program")};
-  // CLI11's own words that its help shows, and the catalog keys of their translations.
-  const std::pair<const char*, const char*> labels[] = {{"Usage", "Help.Usage"},
-                                                        {"OPTIONS", "Help.Options"},
-                                                        {"Positionals", "Help.Positionals"},
-                                                        {"REQUIRED", "Help.Required"}};
-  for (const auto& [label, key] : labels) app.get_formatter()->label(label, HostText(key));
+  app.formatter(plmbatch::HelpFormatter());
   app.set_help_flag("-h,--help", HostText("Help.Help"));
   app.set_version_flag("--version", "plmbatch 0.1.0", HostText("Help.Version"));
   app.require_subcommand(1);
@@ -271,16 +271,20 @@ int main(int argc, char** argv) {
   CLI::App* runCommand = app.add_subcommand("run", HostText("Help.Run"));
   AddCommon(*runCommand, run);
   runCommand->add_flag("--dry-run", dryRun, HostText("Help.DryRun"));
-  runCommand->add_option("--report", reportFile, HostText("Help.Report"));
-  runCommand->add_option("--trace", traceFile, HostText("Help.Trace"))->expected(0, 1)->default_str("");
+  runCommand->add_option("--report", reportFile, HostText("Help.Report"))->type_name(HostText("Help.File"));
+  // Only --trace=FILE names a file: the word after --trace is the command's own (the batch file, say).
+  runCommand->add_flag("--trace{}", traceFile, HostText("Help.Trace"));
   runCommand->add_flag("--durable", durable, HostText("Help.Durable"));
   runCommand->add_flag("--checksum", checksum, HostText("Help.Checksum"));
   runCommand->add_flag("--quiet", quiet, HostText("Help.Quiet"));
   runCommand->add_flag("--no-progress", noProgress, HostText("Help.NoProgress"));
   runCommand->add_option("--jobs", run.options.jobs, HostText("Help.Jobs"))
-      ->check(CLI::Range(1, 256))
-      ->default_val(plmbatch::DefaultJobs());
-  runCommand->add_option("--shard", shard, HostText("Help.Shard"))->check(ShardArgument);
+      ->check(JobsArgument)
+      ->default_val(plmbatch::DefaultJobs())
+      ->type_name(HostText("Help.Count"));
+  runCommand->add_option("--shard", shard, HostText("Help.Shard"))
+      ->check(ShardArgument)
+      ->type_name(HostText("Help.ShardName"));
 
   CLI::App* checkCommand = app.add_subcommand("check", HostText("Help.Check"));
   AddCommon(*checkCommand, check);
@@ -294,28 +298,34 @@ int main(int argc, char** argv) {
   CLI::App* mergeCommand = reportCommand->add_subcommand("merge", HostText("Help.Merge"));
   std::vector<std::string> shardReports;
   std::string mergedReport;
-  mergeCommand->add_option("reports", shardReports, HostText("Help.ShardReports"))->required();
-  mergeCommand->add_option("-o", mergedReport, HostText("Help.MergedReport"))->required();
-  std::string mergeLanguage;  // taken before the parse (LanguageArgument)
-  mergeCommand->add_option("--lang", mergeLanguage, HostText("Help.Lang"))
-      ->check(CLI::IsMember({"en", "fr"}));
+  mergeCommand->add_option("reports", shardReports, HostText("Help.ShardReports"))
+      ->required()
+      ->type_name(HostText("Help.File"));
+  mergeCommand->add_option("-o", mergedReport, HostText("Help.MergedReport"))
+      ->required()
+      ->type_name(HostText("Help.File"));
+  std::string mergeLanguage, undoLanguage;  // taken before the parse (LanguageArgument)
+  AddLanguage(*mergeCommand, mergeLanguage);
   CLI::App* undoCommand = app.add_subcommand("undo", HostText("Help.Undo"));
   std::string undoReport, undoOwnReport;
   bool undoDryRun = false, undoQuiet = false;
-  undoCommand->add_option("report", undoReport, HostText("Help.UndoReport"))->required();
+  undoCommand->add_option("report", undoReport, HostText("Help.UndoReport"))
+      ->required()
+      ->type_name(HostText("Help.File"));
   undoCommand->add_flag("--dry-run", undoDryRun, HostText("Help.UndoDryRun"));
   undoCommand->add_flag("--quiet", undoQuiet, HostText("Help.Quiet"));
-  undoCommand->add_option("--report", undoOwnReport, HostText("Help.Report"));
-  std::string undoLanguage;  // taken before the parse (LanguageArgument)
-  undoCommand->add_option("--lang", undoLanguage, HostText("Help.Lang"))->check(CLI::IsMember({"en", "fr"}));
+  undoCommand->add_option("--report", undoOwnReport, HostText("Help.Report"))
+      ->type_name(HostText("Help.File"));
+  AddLanguage(*undoCommand, undoLanguage);
   for (CLI::App* command : {runCommand, checkCommand, tagsCommand, reportCommand, undoCommand})
     command->group(HostText("Help.Commands"));
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
-    return code == 0 ? 0 : kExitUsage;
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+    std::cerr << "plmbatch: " << plmbatch::UsageErrorText(app, e) << "\n";
+    return kExitUsage;
   }
 
   plmbatch::BatchFile batch;

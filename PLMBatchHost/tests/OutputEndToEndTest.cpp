@@ -60,18 +60,40 @@ TEST_F(EndToEnd, TheHostSpeaksTheLanguageOfTheBatch) {
   EXPECT_NE(variable.err.find("--var attend NOM=VALEUR, pas « NOVALUE »"), std::string::npos) << variable.err;
   Outcome help = Run("run --help --lang fr", false);
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.out.find("Écrire le rapport JSON dans FILE"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Écrire le rapport JSON dans FICHIER"), std::string::npos) << help.out;
 }
 
-TEST_F(EndToEnd, AnUnknownCommandIsToldWithTheOneMeant) {
+// Each mistake of the command line is a usage error (64) said in the run's language, with the name meant.
+TEST_F(EndToEnd, ACommandLineMistakeIsToldWithTheOneMeant) {
   struct Case {
     std::string arguments, message;
   };
+  const std::string batch = Quoted(Native("batch.xml"));
   const Case cases[] = {
-      {"runn " + Quoted(Native("batch.xml")), "plmbatch: unknown command \"runn\"; did you mean \"run\"?\n"},
+      {"runn " + batch, "plmbatch: unknown command \"runn\"; did you mean \"run\"?\n"},
       {"chek --lang fr", "plmbatch: commande inconnue « chek » ; vouliez-vous dire « check » ?\n"},
-      {"deploy", "plmbatch: unknown command \"deploy\"; the commands are run, check, tags and report\n"},
-      {"", "plmbatch: a command is required: run, check, tags or report (plmbatch --help tells more)\n"},
+      {"deploy",
+       "plmbatch: unknown command \"deploy\"; the commands are run, check, tags, report and undo\n"},
+      {"",
+       "plmbatch: a command is required: run, check, tags, report or undo (plmbatch --help tells more)\n"},
+      {"report merg a.json -o b.json",
+       "plmbatch: unknown command \"report merg\"; did you mean \"report merge\"?\n"},
+      {"run " + batch + " --dryrun",
+       "plmbatch: unknown option \"--dryrun\"; did you mean \"--dry-run\"?\nplmbatch run --help tells "
+       "more\n"},
+      {"run " + batch + " --dryrun --lang fr",
+       "plmbatch: option inconnue « --dryrun » ; vouliez-vous dire « --dry-run » ?\nplmbatch run --help en "
+       "dit "
+       "plus\n"},
+      {"run --lang fr", "plmbatch: batch est obligatoire\nplmbatch run --help en dit plus\n"},
+      {"run " + batch + " --jobs 0 --lang fr",
+       "plmbatch: --jobs attend un nombre de 1 à 256, pas « 0 »\nplmbatch run --help en dit plus\n"},
+      {"run " + batch + " other.xml",
+       "plmbatch: the argument \"other.xml\" is not expected\nplmbatch run --help tells more\n"},
+      {"run " + batch + " --report", "plmbatch: --report needs a value\nplmbatch run --help tells more\n"},
+      {"report merge a.json --lang fr",
+       "plmbatch: -o est obligatoire\nplmbatch report merge --help en dit plus\n"},
+      {"report", "plmbatch: a command is required: merge\nplmbatch report --help tells more\n"},
   };
   for (const Case& c : cases) {
     Outcome o = Run(c.arguments, false);
@@ -79,6 +101,28 @@ TEST_F(EndToEnd, AnUnknownCommandIsToldWithTheOneMeant) {
     EXPECT_EQ(o.err, c.message) << c.arguments;
     EXPECT_EQ(o.out, "") << c.arguments;
   }
+  Outcome help = Run("run --help --lang fr", false);
+  for (const char* french : {"Utilisation", "FICHIER", "OBLIGATOIRE", "--trace ", "--jobs N"})
+    EXPECT_NE(help.out.find(french), std::string::npos) << french << "\n" << help.out;
+  for (const char* english : {"TEXT", "INT", "{}", "FILE"})
+    EXPECT_EQ(help.out.find(english), std::string::npos) << english << "\n" << help.out;
+}
+
+// --trace alone traces to standard error: the word after it is the batch file, never the trace's file.
+TEST_F(EndToEnd, OnlyTraceEqualsFileNamesATraceFile) {
+  WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>)",
+             std::string(MappedOutput()) + "</Output>");
+  const std::string batchText = ReadFile("batch.xml");
+  Outcome toError = Run("run --trace " + Quoted(Native("batch.xml")) + " --no-progress --jobs 1");
+  ASSERT_EQ(toError.exitCode, 0) << toError.err;
+  EXPECT_EQ(ReadFile("batch.xml"), batchText);
+  EXPECT_EQ(ReadFile("out/released/parts/PUMP.model"), "pump v2");
+  EXPECT_NE(toError.err, "");
+  fs::remove(Native("out/released/parts/PUMP.model"));
+  Outcome toFile = Run(RunBatch() + " --trace=" + Quoted(Native("trace.txt")));
+  ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+  EXPECT_EQ(toFile.err, "");
+  EXPECT_EQ(ReadFile("trace.txt").find(toError.err.substr(0, toError.err.find('\n'))), 0u) << toError.err;
 }
 
 TEST_F(EndToEnd, TheReportTellsWhatEachSaveDidAndTheLinesSayTheSame) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -257,6 +258,49 @@ TEST_F(HostSaveFaults, AFileIsNeverReplacedWithoutItsBackUp) {
     }
   }
   EXPECT_GT(backUpFailed, 0) << "no fault ever stopped the back-up";
+}
+
+// A host save whose name the provider's back-up copy found taken, but the host's check then found free
+// (another run moved the file away), meets a newcomer just before its copy takes the name: the name is
+// looked at again, and the newcomer is replaced as any present file, kept under a back-up name of its own.
+TEST_F(HostSaveFaults, ANewcomerAtANameFoundFreeIsKeptUnderABackUpName) {
+  WriteContent(Native("vault/src/PUMP.model"), "new release");
+  WriteContent(Native("out/rel/PUMP.model"), "old release");
+  WriteContent(Native("batch.xml"),
+               "<Batch owner=\"0\" modified=\"yes\">\n"
+               "  <Drive letter=\"C\" root=\"vault\"/>\n"
+               "  <Drive letter=\"D\" root=\"out\"/>\n"
+               "  <MappingDirectory key=\"\\ PLMBATCH \\\">D:\\inbox</MappingDirectory>\n"
+               "  <MappingDirectory key=\"\\ DEFAULT \\\">D:\\rel</MappingDirectory>\n"
+               "  <Input provider=\"File\"><Document>C:\\src\\PUMP.model</Document></Input>\n"
+               "  <Output provider=\"File\" save=\"host\">\n"
+               "    <Tag name=\"File_replace\"><Value>Yes</Value></Tag>\n"
+               "    <Tag name=\"SaveBackUpData\"><Value>Yes</Value></Tag>\n"
+               "  </Output>\n"
+               "</Batch>\n");
+  using velos::testing::AtNext;
+  const auto placement = velos::testing::Moment::BeforePlacement;
+  // The first placement is that of the provider's back-up copy of the file; the second the host's copy.
+  const InProcessRun run = RunInProcess(Native("batch.xml"), {}, [&] {
+    AtNext(placement, [&] {
+      fs::rename(Native("out/rel/PUMP.model"), Native("out/moved.model"));
+      AtNext(placement, [&] { WriteContent(Native("out/rel/PUMP.model"), "newcomer"); });
+    });
+  });
+  AtNext(placement, {});
+  ASSERT_TRUE(run.prepared) << run.error;
+  ASSERT_EQ(run.result.documents.size(), 1u);
+  EXPECT_EQ(run.result.documents[0].save.status, PLMBatchSaveStatus::Replaced)
+      << FailureText(run.result.documents[0]);
+  EXPECT_EQ(ReadContent(Native("out/rel/PUMP.model")), "new release");
+  EXPECT_EQ(ReadContent(Native("out/moved.model")), "old release");
+  std::multiset<std::string> backUps;
+  for (const auto& entry : fs::directory_iterator(Native("out/rel"))) {
+    if (entry.path().filename().string().rfind("PUMP.model.DLC.", 0) == 0)
+      backUps.insert(ReadContent(entry.path().string()).value_or(""));
+  }
+  EXPECT_EQ(backUps, (std::multiset<std::string>{"old release", "newcomer"}));
+  EXPECT_EQ(run.result.documents[0].save.backUps.size(), 2u) << "every back-up made is told";
 }
 
 }  // namespace

@@ -793,25 +793,45 @@ TEST_F(SaveDocumentBackUp, KeepsTheOldFileUnderATimeStampedName) {
   EXPECT_TRUE(HasLine(outcome.trace, "LOG File:SaveDocument-Save BackUp data in <" + backUps[0] + ">"));
 }
 
+// Back-ups already made within this second (and the next few), plain, and numbered 1 or not: the new
+// back-up takes the first free number, whether it is the replaced file taking its back-up name or a copy of
+// the file of the current name, which stays (the document renamed).
 TEST_F(SaveDocumentBackUp, NeverOverwritesAnEarlierBackUp) {
-  // Back-ups already made within this second (and the next few): plain and numbered 1.
-  const std::int64_t now = velos::Now();
-  for (std::int64_t t = now; t <= now + 5; ++t) {
-    WriteFile("out/PUMP.model.DLC." + StampOf(t), "earlier " + std::to_string(t));
-    WriteFile("out/PUMP.model.DLC." + StampOf(t) + ".1", "earlier .1 " + std::to_string(t));
-  }
   VELDocument* document = Open("in/PUMP.model");
-  ASSERT_EQ(Save(document, 1).result, S_OK);
+  for (const bool renamed : {false, true}) {
+    for (const bool oneTaken : {false, true}) {
+      const std::string what = std::string(renamed ? "backed up by a copy" : "backed up as it is replaced") +
+                               (oneTaken ? ", .1 taken" : "");
+      const std::string number = oneTaken ? ".2" : ".1";
+      VELLockDocument(document);
+      std::filesystem::remove_all(Native("out"));
+      WriteFile("out/PUMP.model", kOldContent);
+      const std::int64_t now = velos::Now();
+      for (std::int64_t t = now; t <= now + 5; ++t) {
+        WriteFile("out/PUMP.model.DLC." + StampOf(t), "earlier " + std::to_string(t));
+        if (oneTaken) WriteFile("out/PUMP.model.DLC." + StampOf(t) + ".1", "earlier .1 " + std::to_string(t));
+      }
+      if (renamed) RenameWithAppend();
+      ASSERT_EQ(Save(document, 1).result, S_OK) << what;
 
-  std::vector<std::string> numberedTwo;
-  for (std::int64_t t = now; t <= now + 5; ++t) {
-    EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + StampOf(t)), "earlier " + std::to_string(t));
-    EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + StampOf(t) + ".1"), "earlier .1 " + std::to_string(t));
-    if (Exists("out/PUMP.model.DLC." + StampOf(t) + ".2")) numberedTwo.push_back(StampOf(t));
+      std::vector<std::string> numbered;
+      for (std::int64_t t = now; t <= now + 5; ++t) {
+        EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + StampOf(t)), "earlier " + std::to_string(t)) << what;
+        if (oneTaken) {
+          EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + StampOf(t) + ".1"), "earlier .1 " + std::to_string(t))
+              << what;
+        }
+        if (Exists("out/PUMP.model.DLC." + StampOf(t) + number)) numbered.push_back(StampOf(t));
+      }
+      ASSERT_EQ(numbered.size(), 1u) << what;
+      EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + numbered[0] + number), kOldContent) << what;
+      EXPECT_EQ(BackUpsOf("PUMP.model").size(), oneTaken ? 13u : 7u) << what;
+      EXPECT_EQ(ReadFile(renamed ? "out/PUMP_V2.model" : "out/PUMP.model"), kNewContent) << what;
+      if (renamed) {
+        EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent) << what;
+      }
+    }
   }
-  ASSERT_EQ(numberedTwo.size(), 1u);
-  EXPECT_EQ(ReadFile("out/PUMP.model.DLC." + numberedTwo[0] + ".2"), kOldContent);
-  EXPECT_EQ(BackUpsOf("PUMP.model").size(), 13u);
 }
 
 TEST_F(SaveDocumentBackUp, IsMadeOnlyWithBothTagsAndAFileOfTheCurrentName) {
@@ -840,6 +860,38 @@ TEST_F(SaveDocumentBackUp, IsMadeOfTheCurrentNameWhenTheDocumentGoesElsewhere) {
   EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
   ASSERT_EQ(BackUpsOf("PUMP.model").size(), 1u);
   EXPECT_EQ(ReadFile("out/" + BackUpsOf("PUMP.model")[0]), kOldContent);
+}
+
+// In a flat target two documents bear one name: each is written under a unique name, so the file of the
+// name they bear stays, and each save backs it up by a copy, the second one too, whose unique name (the
+// next number of the module's counter) is an earlier file that it replaces and keeps under its own back-up.
+TEST_F(SaveDocumentBackUp, IsMadeOfTheCurrentNameWhenAFlatTargetGivesTheDocumentAUniqueName) {
+  WriteFile("in/a/PUMP.model", "a");
+  WriteFile("in/b/PUMP.model", "b");
+  VELDocument* first = Open("in/a/PUMP.model");
+  VELDocument* second = Open("in/b/PUMP.model");
+  ASSERT_EQ(Save(first, 1).result, S_OK);
+  int number = 0;
+  for (const std::string& name : Listing("out")) {
+    std::smatch unique;
+    if (std::regex_match(name, unique, std::regex(R"(PUMP_(\d+)\.model)"))) number = std::stoi(unique[1]);
+  }
+  ASSERT_GT(number, 0) << "the first document was not given a unique name";
+  const std::string secondName = "PUMP_" + std::to_string(number + 1) + ".model";
+  WriteFile("out/" + secondName, "earlier " + secondName);
+  const Outcome outcome = Save(second, 1);
+  ASSERT_EQ(outcome.messages, (std::vector<Message>{{-81, Windows("out/" + secondName)},
+                                                    {-104, Windows("out/" + secondName)}}));
+
+  EXPECT_EQ(ReadFile("out/PUMP.model"), kOldContent);
+  const std::vector<std::string> current = BackUpsOf("PUMP.model");
+  ASSERT_EQ(current.size(), 2u) << "one copy of the file of the current name for each document";
+  for (const std::string& name : current) EXPECT_EQ(ReadFile("out/" + name), kOldContent) << name;
+  EXPECT_EQ(ReadFile("out/PUMP_" + std::to_string(number) + ".model"), "a");
+  EXPECT_EQ(ReadFile("out/" + secondName), "b");
+  const std::vector<std::string> replaced = BackUpsOf(secondName);
+  ASSERT_EQ(replaced.size(), 1u);
+  EXPECT_EQ(ReadFile("out/" + replaced[0]), "earlier " + secondName);
 }
 
 TEST_F(SaveDocumentBackUp, IsMadeEvenWhenTheWriteStopsAtAReadOnlyFile) {

@@ -109,17 +109,18 @@ VEL_OS_EXPORT Status RealPath(std::string_view windowsPath, std::string& realPat
 // False says nothing more (nothing there, no right, a path that cannot be translated): GetEntryInfo tells.
 VEL_OS_EXPORT bool MayRead(std::string_view windowsPath);
 
-// While an object lives, the lookups and copies of the calling thread are made relative to handles of the
-// folders they name, kept open (a few at a time, the most recently used), instead of walking each whole path:
-// one name is looked up where a path of many levels was. A folder is opened the first time a call names
-// something in it; a handle that cannot be had leaves the call on the whole path. A path that names a kept
-// folder itself is looked at by its whole path, and the handle is dropped unless the same folder is still
-// there: a caller that checks a folder before working in it works in the folder it checked. With
-// Lookups::ReuseLast, a GetEntryInfo that repeats the thread's last one (same path, no more checks asked)
-// gets its answer, once; for phases that only look (nothing is changed on disk while the object lives).
-// The handles are closed when the object goes. An object made while another lives on the thread stands in
-// for it until it goes. A process forked while one lives has its copy. On Windows whole paths are used and
-// the object does nothing.
+// While an object lives, the calls of each copy of the calling thread are made relative to a handle of the
+// target's folder, kept open (a few folders at a time, the most recently used), instead of walking the whole
+// path at each: one name is looked up where a path of many levels was. A folder is opened the first time a
+// copy works in it; a handle that cannot be had leaves the call on the whole path. Each copy first looks at
+// its folder by the whole path and drops the handle unless the same folder is still there, and lookups
+// (GetEntryInfo, GetEntryInfoNoFollow, MayRead) are made by whole paths, dropping the handle of a folder they
+// look at unless it is the same folder: a folder replaced at its path (renamed away and made again) is never
+// worked or looked in through the old one's handle. With Lookups::ReuseLast, a GetEntryInfo that repeats the
+// thread's last one (same path, no more checks asked) gets its answer, once; for phases that only look
+// (nothing is changed on disk while the object lives). The handles are closed when the object goes. An
+// object made while another lives on the thread stands in for it until it goes. A process forked while one
+// lives has its copy. On Windows whole paths are used and the object does nothing.
 class VEL_OS_EXPORT FolderHandles {
  public:
   enum class Lookups { Fresh, ReuseLast };
@@ -346,7 +347,10 @@ class VEL_OS_EXPORT StopRequests {
 // worker is a fork of the caller, which must run one thread and should flush its output streams first; the
 // worker runs in a process group of its own (a terminal's interrupt reaches the parent alone, which hands a
 // stop request on with Signal), is killed when the parent dies, and leaves by _exit, running none of the
-// parent's exit handlers. On Windows no worker is started: Available() is false and Start fails (ENOTSUP).
+// parent's exit handlers. On Windows no copy of a process can be made: Available() is false and Start fails
+// (ENOTSUP); a worker there is the running program started again (StartProgram), which takes its input and
+// sender with TakeWorkerChannel, has no console (a Ctrl-C reaches the parent alone) and is killed when the
+// parent dies. Signal reaches such a worker as one of its own StopRequests.
 class VEL_OS_EXPORT WorkerGroup {
  public:
   // Sends one message to the parent; false when it cannot (the parent is gone).
@@ -366,6 +370,10 @@ class VEL_OS_EXPORT WorkerGroup {
   static bool Available();
   // Starts a worker in which iWork runs with a sender; its answer is the worker's exit code.
   Status Start(const std::function<int(const Send&)>& iWork);
+  // Whether StartProgram can start workers here (Windows).
+  static bool ProgramsAvailable();
+  // Starts the running program again as a worker, with iArguments after its name, given iInput.
+  Status StartProgram(const std::vector<std::string>& iArguments, const std::string& iInput);
   // Waits for the next message of any worker, or until a signal interrupts the wait (Interrupted: the caller
   // looks at its stop requests), or until every worker has ended its sending (AllEnded).
   Status Next(Event& oEvent);
@@ -378,6 +386,10 @@ class VEL_OS_EXPORT WorkerGroup {
   struct State;  // the back-end's processes and pipes
   std::unique_ptr<State> _state;
 };
+
+// In a worker that StartProgram started: the input its parent gave and the sender of its messages. Call it
+// once, where the process's StopRequests lives. Fails where the process was started otherwise.
+VEL_OS_EXPORT Status TakeWorkerChannel(std::string& oInput, WorkerGroup::Send& oSend);
 
 // ---- Test seam ------------------------------------------------------------------------------------------
 // Compiled in when VEL_TEST_SEAMS is defined: makes the Nth call of one kind of operation fail with a chosen
@@ -425,9 +437,10 @@ VEL_OS_EXPORT void ClearFaults();
 VEL_OS_EXPORT int CallCount(Op op);
 // The instants of a copy at which a test can act, as another process would: just before each step that
 // would give the finished temporary file the target's name (after every check a caller made; an unnamed
-// file refused by a taken name meets it again before the rename of its temporary name), and just after the
-// source's content was read, before it is looked at again.
-enum class Moment { BeforePlacement, AfterSourceRead };
+// file refused by a taken name meets it again before the rename of its temporary name), just after the
+// source's content was read, before it is looked at again, and (Linux) in a copy that keeps the file it
+// replaces, just after that file got its back-up name as a second name, before the copy takes the target's.
+enum class Moment { BeforePlacement, AfterSourceRead, AfterBackUpLink };
 // Runs `hook` at the next `moment` of a copy, once, then forgets it; an empty hook clears it.
 VEL_OS_EXPORT void AtNext(Moment moment, std::function<void()> hook);
 }  // namespace testing

@@ -442,6 +442,7 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
       if (MeansNoHardLinks(errno)) return MoveAsideAndPlace(temp, job);
       return BackUpNameFailure(errno, job, name);
     }
+    seam::At(testing::Moment::AfterBackUpLink);
     if (RenamePath(sys::RenameAtExchange, temp.path(), job.targetPath) != 0) {
       const int error = errno;
       if (MeansRenameUnsupported(error)) {
@@ -621,6 +622,9 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
   }
   job.srcFd = srcFd.get();
   job.targetPath = Joined(job.dstNative, std::string(dstName));
+  // The calls below work in the target's folder through its kept handle: it must be the folder now at its
+  // path, as a call by the whole path would find.
+  folders::ConfirmBeforeUse(job.dstNative);
 
   // A name to take only while free is not looked up first: the caller's check has just found it free, and
   // the final step (a no-replace link or rename) refuses it if it is taken after all, a link too.

@@ -1,5 +1,5 @@
-// What is at a path: one stat() that follows links, plus the caller's access checks that are asked for; in
-// the kept handle of its folder while FolderHandles keeps one.
+// What is at a path: one stat() that follows links, plus the caller's access checks that are asked for; by
+// the whole path, so that a folder replaced at a path on the way is never looked in.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,11 +28,10 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
   if (!status.ok()) return status;
   if (folders::Recall(native, checks, info)) return Status::Ok();
 
-  const folders::Place place = folders::Of(native);
   struct stat st {};
-  const bool found = sys::StatAt(place.dirFd, place.name, &st, 0) == 0;
+  const bool found = sys::StatAt(AT_FDCWD, native.c_str(), &st, 0) == 0;
   const int error = errno;
-  if (place.dirFd == AT_FDCWD) folders::Confirm(native, found ? &st : nullptr);
+  folders::Confirm(native, found ? &st : nullptr);
   if (!found) {
     // Nothing there, a file where a directory was expected on the way, or a name too long to exist: no
     // entry, not an error.
@@ -55,11 +54,11 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
   info.modifiedNs = ModifiedNs(st);
   info.ownerWritable = (st.st_mode & S_IWUSR) != 0;
   if (checks == AccessChecks::Read || checks == AccessChecks::ReadWrite) {
-    info.callerReadable = sys::MayAccess(place.dirFd, place.name, R_OK);
+    info.callerReadable = sys::MayAccess(AT_FDCWD, native.c_str(), R_OK);
   }
   // A file without its owner's write bit is read-only for everyone, as on Windows, even for root.
   if (checks == AccessChecks::Write || checks == AccessChecks::ReadWrite) {
-    info.callerWritable = info.ownerWritable && sys::MayAccess(place.dirFd, place.name, W_OK);
+    info.callerWritable = info.ownerWritable && sys::MayAccess(AT_FDCWD, native.c_str(), W_OK);
   }
   folders::Remember(native, checks, info);
   return Status::Ok();
@@ -71,9 +70,8 @@ Status GetEntryInfoNoFollow(std::string_view windowsPath, EntryInfo& info) {
   std::string native;
   Status status = ToNative(windowsPath, native);
   if (!status.ok()) return status;
-  const folders::Place place = folders::Of(native);
   struct stat st {};
-  if (sys::StatAt(place.dirFd, place.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (sys::StatAt(AT_FDCWD, native.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) return Status::Ok();
     return ErrnoFailure(error, windowsPath, "cannot get its file information");
@@ -95,8 +93,7 @@ bool MayRead(std::string_view windowsPath) {
   if (IsDryRun() && dryrun::Planned(windowsPath, planned)) return true;
   std::string native;
   if (!ToNative(windowsPath, native).ok()) return false;
-  const folders::Place place = folders::Of(native);
-  return sys::MayAccess(place.dirFd, place.name, R_OK);
+  return sys::MayAccess(AT_FDCWD, native.c_str(), R_OK);
 }
 
 bool MayCreateIn(std::string_view windowsDir) {

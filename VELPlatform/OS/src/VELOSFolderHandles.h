@@ -1,6 +1,6 @@
-// How the POSIX back-end names an entry in its calls while a FolderHandles object lives on the thread: by its
-// name in a kept handle of its folder, instead of its whole path. With no object, or no handle to be had,
-// the whole path.
+// How the POSIX back-end names an entry in the calls of a copy while a FolderHandles object lives on the
+// thread: by its name in a kept handle of its folder, instead of its whole path. With no object, or no handle
+// to be had, the whole path. Lookups name their entries by whole paths.
 #pragma once
 
 #include <sys/stat.h>
@@ -28,6 +28,11 @@ Place In(const std::string& dir);
 // Called after a stat of `path` by its whole path (`st` null when nothing could be looked at there): a kept
 // handle of that path goes unless `st` is the folder it holds.
 void Confirm(const std::string& path, const struct stat* st);
+
+// Before an operation works in the native folder `dir` through its kept handle: the folder at that path is
+// looked at by its whole path, and the handle goes unless it holds that folder (a later call opens the one
+// now there). Nothing is done when no handle of `dir` is kept.
+void ConfirmBeforeUse(const std::string& dir);
 
 // The answer of the thread's last GetEntryInfo, when the object reuses it, `path` is the same and `checks`
 // asks for no more than it made; an answer is given once.

@@ -119,6 +119,13 @@ void Confirm(const std::string& path, const struct stat* st) {
   }
 }
 
+void ConfirmBeforeUse(const std::string& dir) {
+  if (active == nullptr || active->Find(dir) == nullptr) return;
+  struct stat st {};
+  const bool found = sys::StatAt(AT_FDCWD, dir.c_str(), &st, 0) == 0;
+  Confirm(dir, found ? &st : nullptr);
+}
+
 bool Recall(const std::string& path, AccessChecks checks, EntryInfo& info) {
   if (active == nullptr || !active->hasLast || !Covers(active->lastChecks, checks) ||
       active->lastPath != path) {

@@ -2,6 +2,7 @@
 // process at once.
 #include <atomic>
 
+#include "VELOSStopRequestsWin32.h"
 #include "VELOSWin32.h"
 
 namespace velos {
@@ -13,12 +14,7 @@ std::atomic<int> gRequested{0};
 constexpr int kInterrupt = 2, kTermination = 15;
 
 BOOL WINAPI OnControl(DWORD iEvent) {
-  const int request = iEvent == CTRL_C_EVENT ? kInterrupt : kTermination;
-  int none = 0;
-  if (!gRequested.compare_exchange_strong(none, request)) {
-    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(128 + request));
-    return TRUE;
-  }
+  RecordStopRequest(iEvent == CTRL_C_EVENT ? kInterrupt : kTermination);
   // Closing the console, logging off and shutting down end the process once the handler returns: this
   // thread waits instead, so that the run ends its document and report in the time the system gives.
   if (iEvent == CTRL_CLOSE_EVENT || iEvent == CTRL_LOGOFF_EVENT || iEvent == CTRL_SHUTDOWN_EVENT)
@@ -27,6 +23,12 @@ BOOL WINAPI OnControl(DWORD iEvent) {
 }
 
 }  // namespace
+
+void RecordStopRequest(int iRequest) {
+  int none = 0;
+  if (!gRequested.compare_exchange_strong(none, iRequest))
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(128 + iRequest));
+}
 
 struct StopRequests::Earlier {
   bool installed = false;

@@ -178,4 +178,17 @@ Status WorkerGroup::WaitAll(std::vector<int>& oExitCodes) {
   return result;
 }
 
+// A worker here is a copy of the running process (Start): the program is never started again for it.
+bool WorkerGroup::ProgramsAvailable() {
+  return false;
+}
+
+Status WorkerGroup::StartProgram(const std::vector<std::string>&, const std::string&) {
+  return Failure(ENOTSUP, "worker", "workers are copies of the running process here");
+}
+
+Status TakeWorkerChannel(std::string&, WorkerGroup::Send&) {
+  return Failure(ENOTSUP, "worker", "workers are copies of the running process here");
+}
+
 }  // namespace velos

@@ -149,7 +149,8 @@ class VELOSCopyTest : public VELTempDirTest {
     ASSERT_EQ(::chmod(Native(relative).c_str(), mode), 0);
   }
 
-  struct stat Stat(const std::string& relative) { struct stat st { };
+  struct stat Stat(const std::string& relative) {
+    struct stat st {};
     EXPECT_EQ(::lstat(Native(relative).c_str(), &st), 0) << relative;
     return st;
   }
@@ -167,6 +168,7 @@ class VELOSFaultTest : public VELOSCopyTest {
     velos::testing::ClearFaults();
     velos::testing::AtNext(velos::testing::Moment::BeforePlacement, {});
     velos::testing::AtNext(velos::testing::Moment::AfterSourceRead, {});
+    velos::testing::AtNext(velos::testing::Moment::AfterBackUpLink, {});
     VELOSCopyTest::TearDown();
   }
 

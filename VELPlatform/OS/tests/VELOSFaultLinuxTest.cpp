@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "VELOSCopyTestSupport.h"
@@ -178,9 +180,11 @@ TEST_F(VELOSFaultTest, NoReplaceFallsBackToALinkWhereExclusiveRenameIsMissing) {
   EXPECT_EQ(Temporaries(), 0);
 }
 
-// A source rewritten while it is read (same size, new content and times) is read again: the copy holds one
-// whole version of it, never a mix. One that changes at every read is refused after a few, and nothing
-// takes the name. For a new target, a replaced one and one backed up.
+// A source rewritten while it is read (same size, new content) is read again: the copy holds one whole
+// version of it, never a mix. One that changes at every read is refused after a few, and nothing takes the
+// name. For a new target, a replaced one and one backed up; rewritten with new times, and in place with its
+// times put back (only its change time tells); copied in the kernel, and by the read/write loop, which
+// must read the source again from its start.
 TEST_F(VELOSFaultTest, ASourceThatChangesWhileItIsCopiedIsNeverPublishedTorn) {
   const std::string first = Pattern(3 * 1024 * 1024, 'a');
   const std::string second = Pattern(3 * 1024 * 1024, 'b');
@@ -190,47 +194,68 @@ TEST_F(VELOSFaultTest, ASourceThatChangesWhileItIsCopiedIsNeverPublishedTorn) {
     bool backUp;
   } cases[] = {
       {"a new target", "fresh", false}, {"a replaced target", "old", false}, {"backed up", "old", true}};
+  const struct {
+    const char* what;
+    bool timesPutBack;
+    bool bufferLoop;
+  } rewrites[] = {{"rewritten", false, false},
+                  {"rewritten in place, its times put back", true, false},
+                  {"rewritten, copied by the read/write loop", false, true},
+                  {"rewritten in place, its times put back, copied by the read/write loop", true, true}};
   for (const auto& c : cases) {
-    for (const bool always : {false, true}) {
-      const std::string what = std::string(c.what) + (always ? ", changing at every read" : "");
-      EmptyTarget();
-      MakeFile("dst/old", "old content", 0600, kPast);
-      MakeFile("src/f", first, 0644, kPast);
-      int reads = 0;
-      std::function<void()> rewrite = [&] {
-        ++reads;
-        WriteFile("src/f", reads % 2 == 1 ? second : first);
-        if (always) AtNext(Moment::AfterSourceRead, rewrite);
-      };
-      AtNext(Moment::AfterSourceRead, rewrite);
-      std::string keptAs;
-      const velos::Status status = c.backUp ? velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"),
-                                                                       c.target, "old.bak", keptAs)
-                                            : Copy("f", c.target);
-      AtNext(Moment::AfterSourceRead, {});
-      if (!always) {
-        ASSERT_TRUE(status.ok()) << what << ": " << status.message;
-        EXPECT_EQ(reads, 1) << what;
-        EXPECT_TRUE(ReadFile("dst/" + std::string(c.target)) == second) << what;
-        EXPECT_EQ(Stat("dst/" + std::string(c.target)).st_mtim.tv_sec, Stat("src/f").st_mtim.tv_sec) << what;
-      } else {
-        EXPECT_EQ(status.code, EAGAIN) << what << ": " << status.message;
-        EXPECT_NE(status.message.find("the source changed while it was copied"), std::string::npos) << what;
-        EXPECT_NE(status.message.find("src\\f"), std::string::npos) << what << ": " << status.message;
-        EXPECT_EQ(reads, 3) << what;
-        EXPECT_FALSE(Exists("dst/fresh")) << what;
-        EXPECT_FALSE(Exists("dst/old.bak")) << what;
-        EXPECT_EQ(keptAs, "") << what;
-      }
-      if (!always && std::string(c.target) == "old") {
-        EXPECT_TRUE(ReadFile("dst/old") == second) << what;
-        if (c.backUp) {
-          EXPECT_EQ(ReadFile("dst/old.bak"), "old content") << what;
+    for (const auto& r : rewrites) {
+      for (const bool always : {false, true}) {
+        const std::string what =
+            std::string(c.what) + ", " + r.what + (always ? ", changing at every read" : "");
+        ClearFaults();
+        EmptyTarget();
+        MakeFile("dst/old", "old content", 0600, kPast);
+        MakeFile("src/f", first, 0644, kPast);
+        if (r.bufferLoop) ForceBufferLoop();
+        int reads = 0;
+        std::function<void()> rewrite = [&] {
+          ++reads;
+          if (r.timesPutBack) {
+            // The change time comes from the system's coarse clock: a rewrite within the same tick of the
+            // source's making would leave no trace at all.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            MakeFile("src/f", reads % 2 == 1 ? second : first, 0644, kPast);
+          } else {
+            WriteFile("src/f", reads % 2 == 1 ? second : first);
+          }
+          if (always) AtNext(Moment::AfterSourceRead, rewrite);
+        };
+        AtNext(Moment::AfterSourceRead, rewrite);
+        std::string keptAs;
+        const velos::Status status = c.backUp ? velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"),
+                                                                         c.target, "old.bak", keptAs)
+                                              : Copy("f", c.target);
+        AtNext(Moment::AfterSourceRead, {});
+        if (!always) {
+          ASSERT_TRUE(status.ok()) << what << ": " << status.message;
+          EXPECT_EQ(reads, 1) << what;
+          EXPECT_TRUE(ReadFile("dst/" + std::string(c.target)) == second) << what;
+          EXPECT_EQ(Stat("dst/" + std::string(c.target)).st_mtim.tv_sec, Stat("src/f").st_mtim.tv_sec)
+              << what;
+        } else {
+          EXPECT_EQ(status.code, EAGAIN) << what << ": " << status.message;
+          EXPECT_NE(status.message.find("the source changed while it was copied"), std::string::npos) << what;
+          EXPECT_NE(status.message.find("src\\f"), std::string::npos) << what << ": " << status.message;
+          EXPECT_EQ(reads, 3) << what;
+          EXPECT_FALSE(Exists("dst/fresh")) << what;
+          EXPECT_FALSE(Exists("dst/old.bak")) << what;
+          EXPECT_EQ(keptAs, "") << what;
         }
-      } else {
-        EXPECT_EQ(ReadFile("dst/old"), "old content") << what;
+        if (!always && std::string(c.target) == "old") {
+          EXPECT_TRUE(ReadFile("dst/old") == second) << what;
+          if (c.backUp) {
+            EXPECT_EQ(ReadFile("dst/old.bak"), "old content") << what;
+          }
+        } else {
+          EXPECT_EQ(ReadFile("dst/old"), "old content") << what;
+        }
+        EXPECT_EQ(Temporaries(), 0) << what;
       }
-      EXPECT_EQ(Temporaries(), 0) << what;
     }
   }
 }
@@ -348,6 +373,36 @@ TEST_F(VELOSFaultTest, BackingUpLosesNothingWhenAStepFails) {
       EXPECT_FALSE(Exists("dst/f.bak")) << c.what;
     }
   }
+}
+
+// Another run places its file at the target just after the replaced file got its back-up name and before
+// the exchange: the exchange replaces that newcomer, which takes a back-up name of its own; the replaced
+// file keeps its own, and no temporary name is left.
+TEST_F(VELOSFaultTest, ANewcomerBetweenTheBackUpLinkAndTheExchangeIsKeptUnderABackUpName) {
+  MakeFile("src/f", "new content", 0644, kPast);
+  MakeFile("dst/f", "old content", 0640, kPast + 5);
+  const ino_t old = Stat("dst/f").st_ino;
+  AtNext(Moment::AfterBackUpLink, [this] {
+    MakeFile("dst/other-run", "newcomer", 0644, kPast + 9);
+    ASSERT_EQ(::rename(Native("dst/other-run").c_str(), Native("dst/f").c_str()), 0);
+  });
+  std::string keptAs;
+  const velos::Status status =
+      velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", "f.bak", keptAs);
+  ASSERT_TRUE(status.ok()) << status.message;
+  EXPECT_EQ(ReadFile("dst/f"), "new content");
+  EXPECT_EQ(keptAs, "f.bak");
+  EXPECT_EQ(NamesOf(Native("dst"), old), std::vector<std::string>{"f.bak"});
+  EXPECT_EQ(ReadFile("dst/f.bak"), "old content");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(Native("dst")))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  ASSERT_EQ(names.size(), 3u) << "the target, the replaced file and the newcomer, nothing else";
+  EXPECT_EQ(names[1], "f.bak");
+  EXPECT_EQ(names[2].rfind("f.bak", 0), 0u) << names[2];
+  EXPECT_EQ(ReadFile("dst/" + names[2]), "newcomer");
+  EXPECT_EQ(Temporaries(), 0);
 }
 
 // The folders from `native` up to "/", counted.

@@ -74,4 +74,47 @@ TEST_F(VELOSCopyTest, AFolderReplacedAtItsPathIsTheOneWorkedInOnceItIsLookedAt) 
   }
 }
 
+// A folder replaced at its path while its handle is kept, with no look at the folder itself: a look at an
+// entry in it answers what the whole path finds (a sub-folder that only the old one holds is not there), and
+// a copy into it goes to the folder now at the path. Nothing goes to the one renamed away.
+TEST_F(VELOSCopyTest, AFolderReplacedAtItsPathIsNeverWorkedInThroughItsOldHandle) {
+  MakeFile("src/a", "a", Access::Writable, kPastTime);
+  MakeFile("src/b", "b", Access::Writable, kPastTime);
+  const struct {
+    const char* how;
+    bool backUp;  // the second copy replaces a file there, keeping it
+  } cases[] = {{"a new name", false}, {"a replaced file, backed up", true}};
+  for (const auto& c : cases) {
+    fs::remove_all(Path("old"));
+    EmptyTarget();
+    fs::create_directory(Path("dst/sub"));
+    velos::FolderHandles handles;
+    ASSERT_TRUE(Copy("a", "a").ok()) << c.how;  // the handle of dst is kept from now on
+    fs::rename(Path("dst"), Path("old"));
+    fs::create_directory(Path("dst"));
+    if (c.backUp) MakeFile("dst/b", "earlier b", Access::Writable, kPastTime);
+
+    velos::EntryInfo sub;
+    ASSERT_TRUE(velos::GetEntryInfo(Windows("dst/sub"), sub).ok()) << c.how;
+    EXPECT_EQ(sub.kind, velos::EntryKind::None) << c.how;
+    ASSERT_TRUE(velos::GetEntryInfoNoFollow(Windows("dst/sub"), sub).ok()) << c.how;
+    EXPECT_EQ(sub.kind, velos::EntryKind::None) << c.how;
+    EXPECT_FALSE(velos::MayRead(Windows("dst/sub"))) << c.how;
+
+    std::string keptAs;
+    const velos::Status status =
+        c.backUp ? velos::CopyFileBackingUp(Windows("src"), "b", Windows("dst"), "b", "b.bak", keptAs)
+                 : Copy("b", "b", {.noReplace = true});
+    ASSERT_TRUE(status.ok()) << c.how << ": " << status.message;
+    EXPECT_EQ(ReadFile("dst/b"), "b") << c.how;
+    if (c.backUp) {
+      EXPECT_EQ(keptAs, "b.bak") << c.how;
+      EXPECT_EQ(ReadFile("dst/b.bak"), "earlier b") << c.how;
+    }
+    EXPECT_FALSE(Exists("old/b")) << c.how;
+    EXPECT_FALSE(Exists("old/b.bak")) << c.how;
+    EXPECT_EQ(ReadFile("old/a"), "a") << c.how;
+  }
+}
+
 }  // namespace
