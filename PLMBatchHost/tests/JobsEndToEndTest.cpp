@@ -216,9 +216,14 @@ TEST_F(ManyFolders, OneFolderUnderTwoNamesIsWrittenByOneWorker) {
 class Shards : public ManyFolders {};
 
 TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
-  WriteBatch(AllSources(), Mapped(true, kReplaceWithBackUps));
+  // jigs goes where parts goes: the documents of both write the same four targets, N1 a present one that
+  // both replace; four conflicts, which the merge finds as one process does.
+  std::string output = Mapped(true, kReplaceWithBackUps);
+  output.insert(output.find("</Tag>"), "<Value>IN=C:\\src\\jigs OUT=D:\\released\\parts RES=r</Value>");
+  WriteBatch(AllSources(), output);
   FreshOut(kPresentTargets);
   const Outcome whole = Run(RunBatch() + " --jobs 1");
+  ASSERT_EQ(whole.report["summary"]["conflicts"], 4) << whole.err;
   fs::rename(Native("out"), Native("out.whole"));
 
   // The shards run one after the other here, each into the same folders, as machines sharing them would.
