@@ -53,8 +53,14 @@ TEST_F(EndToEnd, EveryBadBatchStopsBeforeAnythingIsWrittenAndSaysWhereAndWhy) {
        "<Output provider=\"File\">\n<Tag name=\"Insert_fromcolumn\"><Value>abc</Value></Tag></Output>",
        "7: the tag \"Insert_fromcolumn\" takes a whole number"},
       {documents,
+       "<Output provider=\"File\">\n<Tag name=\"Insert_fromcolumn\"><Value>0</Value></Tag></Output>",
+       "7: the tag \"Insert_fromcolumn\" takes a whole number"},
+      {documents,
        "<Output provider=\"File\">\n<Tag name=\"File_replace\"><Value>${REPLAC}</Value></Tag></Output>",
        "7: the variable ${REPLAC} in the tag \"File_replace\" is not defined"},
+      {documents,
+       "<Output provider=\"File\">\n<Tag name=\"File_replace\"><Value>${REPLACE</Value></Tag></Output>",
+       "7: the variable ${REPLACE in the tag \"File_replace\" is not defined"},
       {documents,
        "<Output provider=\"File\">\n<Tag "
        "name=\"Directory_mapping\"><Value>IN=C:\\src\\parts</Value></Tag></Output>",
@@ -208,13 +214,16 @@ TEST_F(EndToEnd, ADocumentAtADriveRootIsMappedByEitherFormOfTheRoot) {
   }
 }
 
-// What the provider itself holds before a tag is set, and a line with an empty RES (which still matches), are
-// read as written: the checks pass them, and the line places its documents.
+// What the provider itself holds before a tag is set, a variable defined in a tag that replaces it, and a
+// line with an empty RES (which still matches), are read as written: the checks pass them, and the line
+// places its documents. (The values each tag takes, and those refused, are in the bad-batch table above.)
 TEST_F(EndToEnd, TheProvidersOwnValuesPassTheChecks) {
   const char* const tags[] = {"<Tag name=\"Append_string_status\"><Value>Undef</Value></Tag>",
                               "<Tag name=\"Insert_Mode\"><Value></Value></Tag>",
                               "<Tag name=\"Insert_fromcolumn\"><Value></Value></Tag>",
-                              "<Tag name=\"KeepFileTree\"><Value></Value></Tag>"};
+                              "<Tag name=\"KeepFileTree\"><Value></Value></Tag>",
+                              "<Tag name=\"File_replace\"><Value>Yes</Value></Tag>"
+                              "<Tag name=\"SaveBackUpData\"><Value>${B}</Value></Tag>"};
   for (const char* tag : tags) {
     fs::remove_all(Native("out/released"));
     fs::create_directories(Native("out/released"));
@@ -222,9 +231,9 @@ TEST_F(EndToEnd, TheProvidersOwnValuesPassTheChecks) {
         R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>)",
         std::string("<Output provider=\"File\">") + tag +
             R"(<Tag name="Directory_mapping"><Value>IN=C:\src\parts OUT=D:\released RES=</Value></Tag></Output>)");
-    const Outcome check = Run("check " + Quoted(Native("batch.xml")), false);
+    const Outcome check = Run("check " + Quoted(Native("batch.xml")) + " --var B=Yes", false);
     EXPECT_EQ(check.exitCode, 0) << tag << check.err;
-    const Outcome run = Run(RunBatch());
+    const Outcome run = Run(RunBatch() + " --var B=Yes");
     EXPECT_EQ(run.exitCode, 0) << tag << run.err;
     EXPECT_EQ(ReadFile("out/released/PUMP.model"), "pump v2") << tag;
   }
@@ -300,10 +309,15 @@ TEST_F(EndToEnd, ThePipesAndDevicesAndHugeFilesGivenAsTheBatchAreRefusedAtOnce) 
 }
 #endif
 
-// A tree of folders mirrored by one element; an explicit line for one folder wins over the tree's.
+// A tree of folders mirrored by one element; an explicit line for one folder wins over the tree's. Links to
+// folders in the tree are not followed, a loop among them neither (alias -> parts, parts/up -> ..).
 TEST_F(EndToEnd, AMappingTreeMirrorsANestedTreeAndAnExplicitLineWins) {
   WriteFile("vault/src/parts/pumps/small/MINI.model", "mini");
   fs::create_directories(Native("out/mirror"));  // the provider takes a target's first level to exist
+  std::error_code linked;
+  fs::create_directory_symlink("parts", Native("vault/src/alias"), linked);
+  if (!linked) fs::create_directory_symlink("..", Native("vault/src/parts/up"), linked);
+  if (linked) GTEST_SKIP() << "no symbolic links here: " << linked.message();
   WriteBatch(AllSources(), R"(<Output provider="File">
     <MappingTree in="C:\src" out="D:\mirror"/>
     <Tag name="Directory_mapping"><Value>IN=C:\src\drawings OUT=D:\released RES=d</Value></Tag>
@@ -321,6 +335,9 @@ TEST_F(EndToEnd, AMappingTreeMirrorsANestedTreeAndAnExplicitLineWins) {
       Localised("IN=C:\\src\\drawings OUT=D:\\released RES=d")};
   EXPECT_EQ(lines, expected);
 
+  // The input's listing refuses the links as candidates (a problem of the run): the run is of the tree.
+  fs::remove(Native("vault/src/alias"));
+  fs::remove(Native("vault/src/parts/up"));
   Outcome o = Run(RunBatch());
   ASSERT_EQ(o.exitCode, 0) << o.out << o.err << o.report.dump(1);
   EXPECT_EQ(ReadFile("out/mirror/parts/PUMP.model"), "pump v2");

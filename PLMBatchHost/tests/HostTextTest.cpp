@@ -24,6 +24,11 @@ TEST(ShownText, LinesNeverHoldARawControlCharacterOrInvalidUtf8) {
        "b\xE2\x80\xA8"
        "c",
        "a\\u0085b\\u2028c", true},
+      // The C1 controls end at U+009F; U+00A0 (a no-break space) and U+2027 are no line breaks: shown.
+      {"first and last C1 control", "\xC2\x80|\xC2\x9F", "\\u0080|\\u009F", true},
+      {"no-break space", "a\xC2\xA0|", "a\xC2\xA0|", true},
+      {"paragraph separator", "a\xE2\x80\xA9|", "a\\u2029|", true},
+      {"hyphenation point", "a\xE2\x80\xA7|", "a\xE2\x80\xA7|", true},
       {"invalid bytes", "BAD\xFF\xFE.model", "BAD\xEF\xBF\xBD\xEF\xBF\xBD.model", false},
       {"truncated sequence", "ok\xE2\x82", "ok\xEF\xBF\xBD", false},
       {"NUL inside", std::string("a\0b", 3), "a\\x00b", true},

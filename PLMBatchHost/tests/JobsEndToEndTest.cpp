@@ -249,13 +249,23 @@ TEST_F(ManyFolders, RefusalsBeyondTheReportsCapAreToldAsOneProcessTellsThem) {
 class Shards : public ManyFolders {};
 
 TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
-  WriteBatch(AllSources(), Mapped(true, kReplaceWithBackUps));
-  FreshOut(kPresentTargets);
+  // jigs goes where parts goes: the documents of both write the same four targets, N1 a present one that
+  // both replace. Plain files stand where the folders of fixtures and tools go: their documents fall back
+  // to the inbox, where they meet. Eight conflicts, which the shards give as one process does.
+  std::string output = Mapped(true, kReplaceWithBackUps);
+  output.insert(output.find("</Tag>"), "<Value>IN=C:\\src\\jigs OUT=D:\\released\\parts RES=r</Value>");
+  WriteBatch(AllSources(), output);
+  Layout before = kPresentTargets;
+  before.files.emplace_back("released/fixtures", "a file where a folder goes");
+  before.files.emplace_back("released/tools", "a file where a folder goes");
+  FreshOut(before);
   const Outcome whole = Run(RunBatch() + " --jobs 1");
+  ASSERT_EQ(whole.report["summary"]["conflicts"], 8) << whole.err;
+  ASSERT_EQ(whole.report["summary"]["fellBack"], 8) << whole.err;
   fs::rename(Native("out"), Native("out.whole"));
 
   // The shards run one after the other here, each into the same folders, as machines sharing them would.
-  FreshOut(kPresentTargets);
+  FreshOut(before);
   std::string reports;
   for (int k = 0; k < 3; ++k) {
     const Outcome shard = Run(RunBatch() + " --shard " + std::to_string(k) + "/3");

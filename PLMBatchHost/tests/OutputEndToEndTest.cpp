@@ -191,12 +191,26 @@ TEST_F(EndToEnd, AFolderThatCannotBeMadeFallsBackToAnEarlierLine) {
       << o.out;
 }
 
+// The second of two documents of one target is a conflict where the first wrote it; where neither could
+// (a present file, replacing off: both refused), there is none.
 TEST_F(EndToEnd, TwoDocumentsOfOneTargetAreAConflict) {
   WriteFile("vault/src/copy/PUMP.model", "another pump");
-  for (const char* replace : {"No", "Yes"}) {
-    SCOPED_TRACE(replace);
+  const struct {
+    const char* replace;
+    bool present;  // a file at the target before the run
+    const char* first;
+    const char* second;
+    int conflicts;
+  } cases[] = {
+      {"No", false, "written", "failed", 1},
+      {"Yes", false, "written", "replaced", 1},
+      {"No", true, "failed", "failed", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.replace) + (c.present ? ", present" : ""));
     fs::remove_all(Native("out/released"));
     fs::create_directories(Native("out/released"));
+    if (c.present) WriteFile("out/released/PUMP.model", "earlier pump");
     WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document>
       <Document>C:\src\copy\PUMP.model</Document></Input>)",
                std::string(R"(<Output provider="File">
@@ -206,17 +220,24 @@ TEST_F(EndToEnd, TwoDocumentsOfOneTargetAreAConflict) {
       </Tag>
       <Tag name="KeepFileTree"><Value>Yes</Value></Tag>
       <Tag name="File_replace"><Value>)") +
-                   replace + "</Value></Tag></Output>");
+                   c.replace + "</Value></Tag></Output>");
     Outcome o = Run(RunBatch());
     EXPECT_EQ(o.exitCode, 1) << o.out << o.err;
     const json& documents = o.report["documents"];
+    EXPECT_EQ(documents[0]["status"], c.first);
+    EXPECT_EQ(documents[1]["status"], c.second);
     EXPECT_EQ(documents[0]["conflict"], false);
-    EXPECT_EQ(documents[1]["conflict"], true);
-    EXPECT_EQ(documents[1]["status"], std::string(replace) == "No" ? "failed" : "replaced");
-    EXPECT_EQ(o.report["summary"]["conflicts"], 1);
-    EXPECT_EQ(o.err.rfind("conflict     ", 0), 0u) << o.err;
-    EXPECT_NE(o.err.find("an earlier document of this batch wrote this target"), std::string::npos) << o.err;
-    EXPECT_NE(o.out.find(", 1 conflicts\n"), std::string::npos) << o.out;
+    EXPECT_EQ(documents[1]["conflict"], c.conflicts == 1);
+    EXPECT_EQ(o.report["summary"]["conflicts"], c.conflicts);
+    if (c.conflicts == 1) {
+      EXPECT_EQ(o.err.rfind("conflict     ", 0), 0u) << o.err;
+      EXPECT_NE(o.err.find("an earlier document of this batch wrote this target"), std::string::npos)
+          << o.err;
+      EXPECT_NE(o.out.find(", 1 conflicts\n"), std::string::npos) << o.out;
+    } else {
+      EXPECT_EQ(o.err.find("conflict"), std::string::npos) << o.err;
+      EXPECT_EQ(ReadFile("out/released/PUMP.model"), "earlier pump");
+    }
   }
 }
 
