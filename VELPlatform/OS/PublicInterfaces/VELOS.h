@@ -314,6 +314,11 @@ VEL_OS_EXPORT bool IsTerminal(int stream);
 // The native path of the running executable.
 VEL_OS_EXPORT Status ExecutablePath(std::string& nativePath);
 
+// From now on a write past the process's file-size limit (ulimit -f) fails with EFBIG ("File too large")
+// instead of ending the process by SIGXFSZ: the copy that would pass it fails alone, and the process, its
+// workers and the programs it starts go on. Windows has no such limit: nothing to do.
+VEL_OS_EXPORT void FailWritesPastTheFileSizeLimit();
+
 // Loads a shared library by native path and keeps it loaded for the life of the process.
 VEL_OS_EXPORT Status LoadLibrary(const std::string& nativePath, void*& handle);
 VEL_OS_EXPORT void* FindSymbol(void* handle, const char* name);
