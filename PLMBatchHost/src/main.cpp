@@ -252,6 +252,8 @@ plmbatch::RunEvents LiveEvents(plmbatch::RunOutput& ioOutput, plmbatch::Progress
 
 int main(int argc, char** argv) {
   using plmbatch::HostText;
+  // Under a file-size limit, a copy too large for it fails alone ("File too large") and the run goes on.
+  velos::FailWritesPastTheFileSizeLimit();
   plmbatch::ChooseLanguage(LanguageArgument(argc, argv));
   if (const std::string unknown = plmbatch::UnknownCommandText(argc, argv); !unknown.empty()) {
     std::cerr << "plmbatch: " << unknown << "\n";

@@ -1,6 +1,6 @@
 // Two plmbatch runs at once into one receiving folder, each writing the same names with contents of its own:
 // no name is reported written by both, each written name holds its run's content, and with back-ups on no
-// content of either run, nor any file that was there before, is lost.
+// content of either run, nor any file that was there before, is lost, and every back-up is in a report.
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,7 @@ TEST_F(ConcurrentRuns, WithReplacingOffNoNameIsReportedWrittenByBoth) {
 
 TEST_F(ConcurrentRuns, WithReplacingAndBackUpsNothingOfEitherRunIsLost) {
   Create(/*replacing=*/true, /*earlier=*/true);
-  RunBoth();
+  auto reports = RunBoth();
   // Both runs may give one replaced file a back-up name at the same instant: it is then kept under two
   // back-up names (of one inode). Nothing is ever missing.
   const std::multiset<std::string> contents = Contents();
@@ -146,10 +146,23 @@ TEST_F(ConcurrentRuns, WithReplacingAndBackUpsNothingOfEitherRunIsLost) {
     const auto target = ReadContent(Native("out/shared/" + NameOf(i)));
     EXPECT_TRUE(target == ContentOf("A", i) || target == ContentOf("B", i)) << NameOf(i);
   }
+  std::set<std::string> onDisk;
   for (const auto& entry : fs::directory_iterator(Native("out/shared"))) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name.size() == NameOf(0).size() || name.find(".model.DLC.") != std::string::npos) << name;
+    if (name.size() != NameOf(0).size()) onDisk.insert(name);
   }
+  // Every back-up on disk is named by one report, a newcomer kept by the run that displaced it too.
+  std::multiset<std::string> reported;
+  for (const auto& [run, report] : reports) {
+    for (const auto& doc : report["documents"]) {
+      for (const auto& backUp : doc.value("backups", nlohmann::json::array())) {
+        const std::string path = backUp;
+        reported.insert(path.substr(path.find_last_of("\\/") + 1));
+      }
+    }
+  }
+  EXPECT_EQ(reported, std::multiset<std::string>(onDisk.begin(), onDisk.end()));
 }
 
 }  // namespace

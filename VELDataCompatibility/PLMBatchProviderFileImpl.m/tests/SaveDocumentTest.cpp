@@ -1010,6 +1010,34 @@ TEST_F(SaveDocumentTest, ANameTakenAfterTheChecksIsTreatedAsAPresentFile) {
   }
 }
 
+// Another run's copy that takes the output name after the present file got its back-up name, just before this
+// save's copy takes it: the newcomer is kept under a back-up name of its own, and the save's record names
+// both back-ups, the newcomer's as the one holding the file replaced. Every back-up on disk is in the record.
+TEST_F(SaveDocumentBackUp, ANewcomerKeptAsTheCopyTakesTheNameIsInTheRecord) {
+  VELDocument* document = Open("in/PUMP.model");
+  velos::testing::AtNext(velos::testing::Moment::AfterBackUpName, [this] {
+    WriteFile("out/incoming", "newcomer");
+    std::filesystem::rename(Native("out/incoming"), Native("out/PUMP.model"));
+  });
+  _context.BeginSave(PLMBatchSaveRecord{});
+  const Outcome outcome = Save(document, 1);
+  velos::testing::AtNext(velos::testing::Moment::AfterBackUpName, {});
+  const PLMBatchSaveRecord record = _context.TakeSave();
+
+  EXPECT_EQ(outcome.result, S_OK);
+  EXPECT_EQ(ReadFile("out/PUMP.model"), kNewContent);
+  const std::vector<std::string> backUps = BackUpsOf("PUMP.model");
+  ASSERT_EQ(backUps.size(), 2u);
+  ASSERT_EQ(record.backUps.size(), 2u);
+  for (std::size_t b = 0; b < backUps.size(); ++b) {
+    EXPECT_EQ(record.backUps[b].ToUtf8(), Windows("out/" + backUps[b])) << b;
+  }
+  EXPECT_EQ(ReadFile("out/" + backUps[0]), kOldContent);
+  EXPECT_EQ(ReadFile("out/" + backUps[1]), "newcomer");
+  EXPECT_EQ(record.keptReplaced, 1);
+  EXPECT_EQ(record.status, PLMBatchSaveStatus::Replaced);
+}
+
 // A symbolic link at the output name is a present file, whatever it points to: never followed, and never
 // replaced with replacing off.
 TEST_F(SaveDocumentTest, ALinkAtTheOutputNameIsAPresentFile) {

@@ -173,6 +173,10 @@ struct CopyOptions {
   bool noReplace =
       false;  // take the target name only if it is still free (EEXIST otherwise, nothing changed)
   CopiedFile* copied = nullptr;  // receives what the copy left, when it succeeds
+  // CopyFileBackingUp: receives, in the order given, the back-up names of the newcomers, the entries that
+  // took the target's name after the one it found there had its back-up name and before the copy took the
+  // name (another run's copy); each is kept under a back-up name of its own, even when the copy then fails.
+  std::vector<std::string>* newcomersKept = nullptr;
 };
 
 // Copies srcDir\srcName to dstDir\dstName so that the target holds either its complete old content or its
@@ -207,10 +211,11 @@ VEL_OS_EXPORT Status CopyFile(std::string_view srcDir, std::string_view srcName,
 // name of its own. The back-up is exactly what was replaced, keeps its owner, mode and times, and shares no
 // inode with a live file; a kill at any instant leaves the replaced file under the target name or its
 // back-up name, never only under a temporary name that a later run would remove. `keptAs` receives the
-// back-up name given, or stays empty when nothing bore the target name (the copy then took it as a new
-// file). When the back-up name cannot be given the target is left as it was and the call fails. Copying a
-// file onto itself changes nothing and keeps no back-up. On Windows, where no exchange exists, see
-// RELIABILITY.md for the order of the steps and what a failure between them leaves.
+// back-up name given first, or stays empty when nothing bore the target name (the copy then took it as a new
+// file); options.newcomersKept the names given after it. The last name given holds what the copy replaced.
+// When the back-up name cannot be given the target is left as it was and the call fails. Copying a file onto
+// itself changes nothing and keeps no back-up. On Windows, where no exchange exists, see RELIABILITY.md for
+// the order of the steps and what a failure between them leaves.
 VEL_OS_EXPORT Status CopyFileBackingUp(std::string_view srcDir, std::string_view srcName,
                                        std::string_view dstDir, std::string_view dstName,
                                        std::string_view backUpName, std::string& keptAs,
@@ -308,6 +313,11 @@ VEL_OS_EXPORT bool IsTerminal(int stream);
 
 // The native path of the running executable.
 VEL_OS_EXPORT Status ExecutablePath(std::string& nativePath);
+
+// From now on a write past the process's file-size limit (ulimit -f) fails with EFBIG ("File too large")
+// instead of ending the process by SIGXFSZ: the copy that would pass it fails alone, and the process, its
+// workers and the programs it starts go on. Windows has no such limit: nothing to do.
+VEL_OS_EXPORT void FailWritesPastTheFileSizeLimit();
 
 // Loads a shared library by native path and keeps it loaded for the life of the process.
 VEL_OS_EXPORT Status LoadLibrary(const std::string& nativePath, void*& handle);
@@ -437,10 +447,10 @@ VEL_OS_EXPORT void ClearFaults();
 VEL_OS_EXPORT int CallCount(Op op);
 // The instants of a copy at which a test can act, as another process would: just before each step that
 // would give the finished temporary file the target's name (after every check a caller made; an unnamed
-// file refused by a taken name meets it again before the rename of its temporary name), just after the
-// source's content was read, before it is looked at again, and (Linux) in a copy that keeps the file it
-// replaces, just after that file got its back-up name as a second name, before the copy takes the target's.
-enum class Moment { BeforePlacement, AfterSourceRead, AfterBackUpLink };
+// file refused by a taken name meets it again before the rename of its temporary name), and just after the
+// source's content was read, before it is looked at again; and, in a copy that keeps what it replaces, just
+// after the entry at the target's name got its back-up name, before the copy takes the name.
+enum class Moment { BeforePlacement, AfterSourceRead, AfterBackUpName };
 // Runs `hook` at the next `moment` of a copy, once, then forgets it; an empty hook clears it.
 VEL_OS_EXPORT void AtNext(Moment moment, std::function<void()> hook);
 }  // namespace testing

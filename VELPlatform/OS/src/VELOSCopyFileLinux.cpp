@@ -401,11 +401,13 @@ Status MoveAsideAndPlace(PendingCopy& temp, CopyJob& job) {
       name, path);
   if (!moved && errno == ENOENT) return PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
   if (!moved) return BackUpNameFailure(errno, job, name);
+  seam::At(testing::Moment::AfterBackUpName);
   const Status status = PutInPlace(temp, job.targetPath, /*noReplace=*/true, job.target);
   if (!status.ok()) {
     if (RenamePath(sys::RenameAtNoReplace, path, job.targetPath) != 0) {
-      return Failure(status.code, job.target,
-                     status.message + "; the file it held is kept as " + Shown(job.dstDir, name));
+      const std::string kept = Shown(job.dstDir, name);
+      *job.keptAs = std::move(name);
+      return Failure(status.code, job.target, status.message + "; the file it held is kept as " + kept);
     }
     return status;
   }
@@ -442,7 +444,7 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
       if (MeansNoHardLinks(errno)) return MoveAsideAndPlace(temp, job);
       return BackUpNameFailure(errno, job, name);
     }
-    seam::At(testing::Moment::AfterBackUpLink);
+    seam::At(testing::Moment::AfterBackUpName);
     if (RenamePath(sys::RenameAtExchange, temp.path(), job.targetPath) != 0) {
       const int error = errno;
       if (MeansRenameUnsupported(error)) {
@@ -466,10 +468,14 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
     const bool found = StatPath(temp.path(), &replaced, AT_SYMLINK_NOFOLLOW) == 0;
     const bool same = (found && replaced.st_dev == old.st_dev && replaced.st_ino == old.st_ino) ||
                       (!found && errno == ENOENT);
+    // The entry found at the name first keeps its back-up name, which is told even when the newcomer's
+    // cannot be given.
+    *job.keptAs = std::move(name);
     if (!same) {
       std::string newcomerName, newcomerPath;
       if (LinkToFreeBackUpName(temp.path(), job, newcomerName, newcomerPath)) {
         UnlinkPath(temp.path());
+        if (job.options.newcomersKept != nullptr) job.options.newcomersKept->push_back(newcomerName);
       } else {
         // Kept where it is, under the temporary name, which the message gives.
         const std::string left = Shown(job.dstDir, temp.path().substr(temp.path().find_last_of('/') + 1));
@@ -481,7 +487,6 @@ Status PlaceKeepingReplaced(PendingCopy& temp, CopyJob& job) {
       UnlinkPath(temp.path());
     }
     temp.Placed();
-    *job.keptAs = std::move(name);
     return Status::Ok();
   }
   return Failure(EEXIST, job.target, "cannot put the copy in place: its name keeps being taken and freed");

@@ -276,28 +276,38 @@ Status MoveAside(const CopyJob& job, std::string_view backUpName, std::string& k
 // fails too, the entry stays under its back-up name and the message says so. A file that takes the name
 // between the two moves is kept the same way, under the next back-up name, and the copy takes the name.
 Status PlaceKeepingReplaced(const CopyJob& job, std::string_view backUpName, TempFile& temp,
-                            std::string& keptAs) {
+                            std::string& keptAs, std::vector<std::string>* newcomersKept) {
+  // The first name given is that of the entry found at the target; the later ones are newcomers'.
+  const auto tell = [&](std::string kept) {
+    if (kept.empty()) return;
+    if (keptAs.empty()) {
+      keptAs = std::move(kept);
+    } else if (newcomersKept != nullptr) {
+      newcomersKept->push_back(std::move(kept));
+    }
+  };
   for (int attempt = 0; attempt < 4; ++attempt) {
     seam::At(testing::Moment::BeforePlacement);
     std::string kept;
     std::wstring keptPath;
     Status status = MoveAside(job, backUpName, kept, keptPath);
     if (!status.ok()) return status;
+    if (!kept.empty()) seam::At(testing::Moment::AfterBackUpName);
     const SysError moved = win::Move(temp.path, job.targetPath, job.writeThrough);
     if (!moved.failed()) {
       temp.Release();
-      if (keptAs.empty()) keptAs = std::move(kept);
+      tell(std::move(kept));
       return Status::Ok();
     }
     if (moved.code == EEXIST) {
-      if (keptAs.empty()) keptAs = std::move(kept);
+      tell(std::move(kept));
       continue;  // a newcomer bears the name: it is kept as well
     }
     status = SystemFailure(moved, job.target, "cannot put the copy in place");
     if (kept.empty()) return status;
     if (win::Move(keptPath, job.targetPath, job.writeThrough).failed()) {
-      keptAs = std::move(kept);
-      status.message += "; the replaced file is kept as " + Shown(job.dstDir, keptAs);
+      status.message += "; the replaced file is kept as " + Shown(job.dstDir, kept);
+      tell(std::move(kept));
     }
     return status;
   }
@@ -380,7 +390,7 @@ Status CopyFileBackingUp(std::string_view srcDir, std::string_view srcName, std:
   TempFile temp;
   status = WriteCopy(job, options, temp);
   if (!status.ok()) return status;
-  return PlaceKeepingReplaced(job, backUpName, temp, keptAs);
+  return PlaceKeepingReplaced(job, backUpName, temp, keptAs, options.newcomersKept);
 }
 
 }  // namespace velos

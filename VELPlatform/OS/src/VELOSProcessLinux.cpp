@@ -1,5 +1,6 @@
 // The process's surroundings: its environment, its executable, and the shared libraries it loads.
 #include <dlfcn.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,10 @@ bool GetEnvironmentVariable(const std::string& name, std::string& value) {
 
 bool IsTerminal(int stream) {
   return (stream == 1 || stream == 2) && ::isatty(stream) == 1;
+}
+
+void FailWritesPastTheFileSizeLimit() {
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 Status ExecutablePath(std::string& nativePath) {

@@ -43,6 +43,8 @@ bool IsTerminal(int stream) {
   return ::GetConsoleMode(::GetStdHandle(stream == 1 ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), &mode) != 0;
 }
 
+void FailWritesPastTheFileSizeLimit() {}
+
 Status ExecutablePath(std::string& nativePath) {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {

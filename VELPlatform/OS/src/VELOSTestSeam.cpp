@@ -26,7 +26,7 @@ Faults& GlobalFaults() {
   return faults;
 }
 
-constexpr int kMomentCount = static_cast<int>(Moment::AfterBackUpLink) + 1;
+constexpr int kMomentCount = static_cast<int>(Moment::AfterBackUpName) + 1;
 
 struct Hooks {
   std::mutex mutex;

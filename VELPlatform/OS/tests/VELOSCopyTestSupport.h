@@ -168,7 +168,7 @@ class VELOSFaultTest : public VELOSCopyTest {
     velos::testing::ClearFaults();
     velos::testing::AtNext(velos::testing::Moment::BeforePlacement, {});
     velos::testing::AtNext(velos::testing::Moment::AfterSourceRead, {});
-    velos::testing::AtNext(velos::testing::Moment::AfterBackUpLink, {});
+    velos::testing::AtNext(velos::testing::Moment::AfterBackUpName, {});
     VELOSCopyTest::TearDown();
   }
 

@@ -382,7 +382,7 @@ TEST_F(VELOSFaultTest, ANewcomerBetweenTheBackUpLinkAndTheExchangeIsKeptUnderABa
   MakeFile("src/f", "new content", 0644, kPast);
   MakeFile("dst/f", "old content", 0640, kPast + 5);
   const ino_t old = Stat("dst/f").st_ino;
-  AtNext(Moment::AfterBackUpLink, [this] {
+  AtNext(Moment::AfterBackUpName, [this] {
     MakeFile("dst/other-run", "newcomer", 0644, kPast + 9);
     ASSERT_EQ(::rename(Native("dst/other-run").c_str(), Native("dst/f").c_str()), 0);
   });

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "VELOSCopyTestSupport.h"
 
@@ -201,6 +202,77 @@ TEST_F(VELOSFaultTest, AnEntryThatTakesTheNameBeforeThePlacementIsNeverLost) {
       }
       EXPECT_EQ(Temporaries(), 0) << what;
     }
+  }
+}
+
+// An entry that takes the target's name after the one found there got its back-up name, and before the copy
+// takes the name (another run's copy): it is kept under a back-up name of its own, and that name is told
+// beside the first, last, as the one that holds what the copy replaced. Where the file system has no hard
+// links the copy cannot take the name: it fails, the newcomer stays at the name and the back-up name the
+// found file took is told.
+TEST_F(VELOSFaultTest, ANewcomerBetweenTheBackUpAndThePlacementIsKeptAndTold) {
+  MakeFile("src/f", "new content", Access::Writable, kPastTime);
+  const auto placedByAnotherRun = [this] {
+    WriteFile("dst/incoming", "newcomer");
+    fs::rename(Path("dst/incoming"), Path("dst/f"));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> arrive, arm;
+    Where where;
+    bool copied;
+    std::vector<std::string> newcomers;  // back-up names told after the first
+    const char* atTheName;               // what dst/f holds afterwards
+  } cases[] = {
+      {"a file", placedByAnotherRun, [] {}, Where::Both, true, {"f.bak.1"}, "new content"},
+      {"a dangling link",
+       [this] {
+         fs::create_symlink("nowhere", Path("dst/incoming"));
+         fs::rename(Path("dst/incoming"), Path("dst/f"));
+       },
+       [] {},
+       Where::Linux,
+       true,
+       {"f.bak.1"},
+       "new content"},
+      {"a file, no hard links here",
+       placedByAnotherRun,
+       [] { FailNth(Op::Link, 1, EPERM); },
+       Where::Linux,
+       false,
+       {},
+       "newcomer"},
+  };
+  for (const auto& c : cases) {
+    if (c.where != Where::Both && c.where != kHere) continue;
+    EmptyTarget();
+    MakeFile("dst/f", "old content", Access::Writable, kPastTime);
+    ClearFaults();
+    c.arm();
+    AtNext(Moment::AfterBackUpName, c.arrive);
+    std::string keptAs;
+    std::vector<std::string> newcomers;
+    const velos::Status status = velos::CopyFileBackingUp(Windows("src"), "f", Windows("dst"), "f", "f.bak",
+                                                          keptAs, {.newcomersKept = &newcomers});
+    ClearFaults();
+    AtNext(Moment::AfterBackUpName, {});
+    EXPECT_EQ(status.ok(), c.copied) << c.what << ": " << status.message;
+    EXPECT_EQ(keptAs, "f.bak") << c.what;
+    EXPECT_EQ(ReadFile("dst/f.bak"), "old content") << c.what;
+    EXPECT_EQ(newcomers, c.newcomers) << c.what;
+    EXPECT_EQ(ReadFile("dst/f"), c.atTheName) << c.what;
+    if (!c.newcomers.empty()) {
+      const fs::file_type kept = fs::symlink_status(Path("dst/" + c.newcomers[0])).type();
+      EXPECT_TRUE(kept == fs::file_type::symlink || ReadFile("dst/" + c.newcomers[0]) == "newcomer")
+          << c.what;
+    }
+    // Every name in the folder is one of those told, or the target's.
+    std::size_t names = 0;
+    for (const auto& entry : fs::directory_iterator(Path("dst"))) {
+      (void)entry;
+      ++names;
+    }
+    EXPECT_EQ(names, 2 + c.newcomers.size()) << c.what;
   }
 }
 

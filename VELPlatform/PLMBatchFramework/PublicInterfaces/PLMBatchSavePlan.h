@@ -86,7 +86,9 @@ struct PLMBatchSaveCopy {
 // back-ups are on. iReplacing runs before each copy that replaces (the caller's -81). Answers the last copy's
 // code (S_OK when the plan ends as a refusal, which ioPlan then holds); oKeptAs names the back-up a replacing
 // copy gave. ioRecord gets what the copy did: its target, its status (Written, Replaced, or Failed with the
-// message number and the system's reason), and the back-up it made.
+// message number and the system's reason), and the back-ups it made: that of the entry found at the name,
+// then that of each newcomer that took the name between the first back-up and the placement (another run's
+// copy), keptReplaced naming the last, which holds what the copy replaced.
 VEL_BATCH_EXPORT HRESULT PLMBatchCopyAsPlanned(PLMBatchSaveFacts& ioFacts, PLMBatchSavePlan& ioPlan,
                                                const PLMBatchSaveCopy& iCopy,
                                                const std::function<void()>& iReplacing,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "VELOS.h"
 #include "VELTypes.h"
@@ -15,6 +16,9 @@ struct PLMBatchCopyOutcome {
   HRESULT result = S_OK;  // S_OK, E_FILE_EXISTS (a new name found taken), E_INVALIDARG or E_FAIL
   std::string reason;     // why it failed, as the system said it
   std::string keptAs;     // the back-up name given to what was replaced (BackingUp), empty when nothing was
+  // (BackingUp) the back-up names given after it to entries that took the name while the copy took it; the
+  // last name given holds what the copy replaced
+  std::vector<std::string> newcomersKept;
   velos::CopiedFile copied;  // what the copy left at the target (when it succeeded)
 };
 

@@ -62,6 +62,7 @@ PLMBatchCopyOutcome PLMBatchCopy(const char* iOperation, const VELUnicodeString&
     options.durable = gDurableCopies.load();
     options.noReplace = iTaking == PLMBatchTaking::NewName;
     options.copied = &outcome.copied;
+    options.newcomersKept = &outcome.newcomersKept;
     const velos::Status status =
         iTaking == PLMBatchTaking::BackingUp
             ? velos::CopyFileBackingUp(iSrcDir.ToUtf8(), srcName, iDstDir.ToUtf8(), dstName,

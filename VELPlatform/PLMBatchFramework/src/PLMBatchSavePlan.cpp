@@ -42,12 +42,18 @@ HRESULT PLMBatchCopyAsPlanned(PLMBatchSaveFacts& ioFacts, PLMBatchSavePlan& ioPl
     outcome = PLMBatchCopy(
         operation, iCopy.sourceDir, iCopy.sourceName, iCopy.targetDir, iCopy.targetName, taking,
         taking == PLMBatchTaking::BackingUp ? PLMBatchBackUpBaseName(iCopy.targetName) : VELUnicodeString());
-    // Whatever the copy kept under a back-up name is on disk, and told, even when the copy then failed.
+    // Whatever the copy kept under a back-up name is on disk, and told, even when the copy then failed: the
+    // entry it found at the name, then each newcomer that took the name before the copy did. The last one
+    // is what the copy replaced.
     if (!outcome.keptAs.empty()) {
       oKeptAs = VELUnicodeString(outcome.keptAs);
-      ioRecord.keptReplaced = static_cast<int>(ioRecord.backUps.size());
-      ioRecord.backUps.emplace_back(PLMBatchPathIn(iCopy.targetDir, outcome.keptAs));
-      ioRecord.backUpFacts.emplace_back();
+      std::vector<std::string> kept{outcome.keptAs};
+      kept.insert(kept.end(), outcome.newcomersKept.begin(), outcome.newcomersKept.end());
+      for (const std::string& name : kept) {
+        ioRecord.keptReplaced = static_cast<int>(ioRecord.backUps.size());
+        ioRecord.backUps.emplace_back(PLMBatchPathIn(iCopy.targetDir, name));
+        ioRecord.backUpFacts.emplace_back();
+      }
     }
     if (outcome.result != E_FILE_EXISTS || attempt == 2) break;
     ioFacts.outputResult = PLMBatchInfraServices::CheckIfFile(iCopy.output, ioFacts.outputState, 2, 0);
