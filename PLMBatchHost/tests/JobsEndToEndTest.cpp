@@ -257,7 +257,8 @@ TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
               Quoted(Native("other2.json")) + " -o " + Quoted(Native("bad.json")),
           false);
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_NE(refused.err.find("report 3 is of another batch (its \"shard.of\" differs)"), std::string::npos)
+  EXPECT_NE(refused.err.find("report 3 (shard 2/3) is of another batch (its \"shard.of\" differs)"),
+            std::string::npos)
       << refused.err;
 }
 
