@@ -43,8 +43,9 @@ struct ShardReport {
   std::vector<std::uint64_t> positions;
   std::vector<Placed> documents;
   Counts counted;
-  std::string documentsDigest, candidatesDigest;
-  std::string field;  // the first field not as a run writes it
+  std::string documentsDigest, candidatesDigest;  // of their texts
+  std::string candidatesCanonical;                // of the candidates as JSON
+  std::string field;                              // the first field not as a run writes it
 };
 
 Json ParsedOrNull(const std::string& iText) {
@@ -167,24 +168,30 @@ bool ReadShard(const ShardReportFile& iFile, std::uint32_t iReport, ShardReport&
         if (!cursor.Value(text)) break;
         continue;
       }
-      Digest digest;
+      Digest digest, canonical;
       while (cursor.NextElement(text)) {
         digest.AddField(text);
-        const Json element = ParsedOrNull(text);
         if (key == "candidates") {
-          if (!element.is_object() || !element.value("verdict", Json()).is_number_integer()) {
+          // Compared with the other shards' as JSON, whatever the order of its keys and its blanks.
+          const nlohmann::json candidate = nlohmann::json::parse(text, nullptr, false);
+          canonical.AddField(candidate.is_discarded() ? "" : candidate.dump());
+          if (!candidate.is_object() || !candidate.value("verdict", nlohmann::json()).is_number_integer()) {
             bad("candidates.verdict");
             continue;
           }
           ++oShard.counted.candidates;
-          oShard.counted.refused += element["verdict"] != 0;
-        } else if (const std::string field = BadDocument(element); !field.empty()) {
+          oShard.counted.refused += candidate["verdict"] != 0;
+          continue;
+        }
+        const Json element = ParsedOrNull(text);
+        if (const std::string field = BadDocument(element); !field.empty()) {
           bad(field);
         } else {
           Count(element, iReport, oShard);
         }
       }
       (key == "documents" ? oShard.documentsDigest : oShard.candidatesDigest) = digest.Hex();
+      if (key == "candidates") oShard.candidatesCanonical = canonical.Hex();
     } else if (key == "shard" && cursor.Value(text)) {
       Json shard = ParsedOrNull(text);
       // The positions kept apart, as numbers: they are as many as the documents.
@@ -224,7 +231,7 @@ std::string ShardName(const Json& iHead) {
 struct Reference {
   bool set = false;
   Json of, sources;
-  std::string candidatesDigest;
+  std::string candidates;  // their digest as JSON
 };
 
 }  // namespace
@@ -281,7 +288,7 @@ bool CheckShardReports(const std::vector<ShardReportFile>& iReports, MergePlan& 
     const bool stopped = head["interrupted"].get<bool>();
     const bool tookShare = !stopped || !shard.documents.empty();
     if (tookShare && !reference.set)
-      reference = {true, head["shard"]["of"], head["identity"]["sources"], shard.candidatesDigest};
+      reference = {true, head["shard"]["of"], head["identity"]["sources"], shard.candidatesCanonical};
     if (tookShare) {
       if (head["shard"]["of"] != reference.of) {
         oError = HostText("Error.MergeOtherBatch", {number, named, "shard.of"});
@@ -291,7 +298,7 @@ bool CheckShardReports(const std::vector<ShardReportFile>& iReports, MergePlan& 
         oError = HostText("Error.MergeStale", {number, named});
         return false;
       }
-      if (shard.candidatesDigest != reference.candidatesDigest) {
+      if (shard.candidatesCanonical != reference.candidates) {
         oError = HostText("Error.MergeOtherBatch", {number, named, "candidates"});
         return false;
       }
