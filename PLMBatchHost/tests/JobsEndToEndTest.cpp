@@ -531,4 +531,66 @@ TEST_F(JobsStopped, AStopRequestEndsEveryWorkerAndTheReportHoldsWhatTheyDidInBat
   EXPECT_EQ(onDisk, documents.size());
 }
 
+// A shard stopped by a signal (with one worker and with eight) and the two others run to their end: every
+// report has every field, and their merge is the report of a stopped run, with the documents done in batch
+// order, and the stopped shard's exit code.
+TEST_F(JobsStopped, TheMergeOfShardsOneOfWhichWasStoppedIsTheReportOfAStoppedRun) {
+  const struct {
+    const char* jobs;
+    const char* signal;
+    const char* code;
+  } cases[] = {{"1", "INT", "130"}, {"8", "TERM", "143"}};
+  for (const auto& c : cases) {
+    for (int f = 0; f < kFolders; ++f) {
+      fs::remove_all(Native("out/f" + std::to_string(f)));
+      fs::create_directories(Native("out/f" + std::to_string(f)));
+    }
+    for (const char* shard : {"0", "2"})
+      ASSERT_EQ(Run(RunBatch() + " --shard " + shard + "/3 --report " +
+                        Quoted(Native(std::string("r") + shard + ".json")),
+                    false)
+                    .exitCode,
+                0);
+    Shell("{ sh -c 'echo $$ >pid.txt; exec env --default-signal=INT,TERM \"$0\" \"$@\"' " +
+          Quoted(Program()) + " run batch.xml --no-progress --jobs " + c.jobs +
+          " --shard 1/3 --report r1.json 2>stderr.txt </dev/null; echo $? >rc.txt; }"
+          " | { IFS= read -r first; kill -" +
+          c.signal + " \"$(cat pid.txt)\"; cat >/dev/null; }");
+    ASSERT_EQ(ReadFile("rc.txt"), std::string(c.code) + "\n") << c.jobs << ReadFile("stderr.txt");
+
+    std::vector<json> shards;
+    std::size_t done = 0;
+    for (const char* name : {"r0.json", "r1.json", "r2.json"}) {
+      shards.push_back(json::parse(ReadFile(name)));
+      for (const char* field : {"exitCode", "dryRun", "interrupted", "jobs", "identity", "shard", "summary",
+                                "candidates", "documents", "notifications", "returnCode"})
+        EXPECT_TRUE(shards.back().contains(field))
+            << name << " has no " << field << " with --jobs " << c.jobs;
+      EXPECT_EQ(shards.back()["shard"]["positions"].size(), shards.back()["documents"].size()) << name;
+      done += shards.back()["documents"].size();
+    }
+    ASSERT_EQ(shards[1]["interrupted"], true);
+    ASSERT_LT(shards[1]["documents"].size(), shards[0]["documents"].size())
+        << "shard 1 was not stopped early";
+
+    const Outcome o = Run("report merge " + Quoted(Native("r0.json")) + " " + Quoted(Native("r1.json")) +
+                              " " + Quoted(Native("r2.json")) + " -o " + Quoted(Native("all.json")),
+                          false);
+    EXPECT_EQ(std::to_string(o.exitCode), c.code) << o.err;
+    const json merged = json::parse(ReadFile("all.json"));
+    EXPECT_EQ(merged["interrupted"], true);
+    EXPECT_EQ(merged["exitCode"], o.exitCode);
+    ASSERT_EQ(merged["documents"].size(), done);
+    EXPECT_EQ(merged["summary"]["written"], done);
+    // Each shard's documents in their places in the batch: in batch order, as each shard has them.
+    std::map<int, json> byPosition;
+    for (const json& shard : shards)
+      for (std::size_t i = 0; i < shard["documents"].size(); ++i)
+        byPosition[shard["shard"]["positions"][i].get<int>()] = shard["documents"][i];
+    std::size_t at = 0;
+    for (const auto& [position, document] : byPosition)
+      EXPECT_EQ(merged["documents"][at++]["id"], document["id"]) << "position " << position;
+  }
+}
+
 #endif
