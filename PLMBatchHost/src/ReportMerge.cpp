@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "Digest.h"
 #include "HostText.h"
 
 namespace plmbatch {
@@ -22,6 +21,19 @@ const char* const kMembers[] = {"exitCode",  "dryRun",        "interrupted", "jo
 
 // The summary's counts of documents, each as the documents say it.
 const char* const kCounts[] = {"written", "notWritten", "failed", "unchanged", "fellBack"};
+
+// The texts of a list, told from other texts within this process (the reports read twice, the shards'
+// candidates compared): no digest needs to hold across machines here.
+class TextsHash {
+ public:
+  void Add(std::string_view iText) {
+    _value = (_value ^ std::hash<std::string_view>{}(iText)) * 0x100000001b3ULL + iText.size();
+  }
+  std::uint64_t Value() const { return _value; }
+
+ private:
+  std::uint64_t _value = 0xcbf29ce484222325ULL;
+};
 
 struct Counts {
   std::uint64_t candidates = 0, refused = 0, written = 0, notWritten = 0, failed = 0, unchanged = 0,
@@ -43,9 +55,9 @@ struct ShardReport {
   std::vector<std::uint64_t> positions;
   std::vector<Placed> documents;
   Counts counted;
-  std::string documentsDigest, candidatesDigest;  // of their texts
-  std::string candidatesCanonical;                // of the candidates as JSON
-  std::string field;                              // the first field not as a run writes it
+  std::uint64_t documentsDigest = 0, candidatesDigest = 0;  // of their texts
+  std::uint64_t candidatesCanonical = 0;                    // of the candidates as JSON
+  std::string field;                                        // the first field not as a run writes it
 };
 
 Json ParsedOrNull(const std::string& iText) {
@@ -168,13 +180,13 @@ bool ReadShard(const ShardReportFile& iFile, std::uint32_t iReport, ShardReport&
         if (!cursor.Value(text)) break;
         continue;
       }
-      Digest digest, canonical;
+      TextsHash digest, canonical;
       while (cursor.NextElement(text)) {
-        digest.AddField(text);
+        digest.Add(text);
         if (key == "candidates") {
           // Compared with the other shards' as JSON, whatever the order of its keys and its blanks.
           const nlohmann::json candidate = nlohmann::json::parse(text, nullptr, false);
-          canonical.AddField(candidate.is_discarded() ? "" : candidate.dump());
+          canonical.Add(candidate.is_discarded() ? "" : candidate.dump());
           if (!candidate.is_object() || !candidate.value("verdict", nlohmann::json()).is_number_integer()) {
             bad("candidates.verdict");
             continue;
@@ -190,8 +202,8 @@ bool ReadShard(const ShardReportFile& iFile, std::uint32_t iReport, ShardReport&
           Count(element, iReport, oShard);
         }
       }
-      (key == "documents" ? oShard.documentsDigest : oShard.candidatesDigest) = digest.Hex();
-      if (key == "candidates") oShard.candidatesCanonical = canonical.Hex();
+      (key == "documents" ? oShard.documentsDigest : oShard.candidatesDigest) = digest.Value();
+      if (key == "candidates") oShard.candidatesCanonical = canonical.Value();
     } else if (key == "shard" && cursor.Value(text)) {
       Json shard = ParsedOrNull(text);
       // The positions kept apart, as numbers: they are as many as the documents.
@@ -231,7 +243,7 @@ std::string ShardName(const Json& iHead) {
 struct Reference {
   bool set = false;
   Json of, sources;
-  std::string candidates;  // their digest as JSON
+  std::uint64_t candidates = 0;  // their digest as JSON
 };
 
 }  // namespace
@@ -397,9 +409,11 @@ class MergedText {
   void Value(const Json& iValue, int iLevel) {
     const std::string text = iValue.dump(2, ' ', false, Json::error_handler_t::replace);
     const std::string indent(static_cast<std::size_t>(2 * iLevel), ' ');
-    for (const char c : text) {
-      _pending += c;
-      if (c == '\n') _pending += indent;
+    // A text of JSON holds no line break but those between its lines.
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+      end = std::min(text.find('\n', at), text.size());
+      _pending.append(text, at, end - at);
+      if (end < text.size()) _pending.append("\n").append(indent);
     }
     Flush(false);
   }
@@ -425,7 +439,7 @@ class MergedText {
 struct Reread {
   std::unique_ptr<ReportSource> source;
   std::unique_ptr<JsonCursor> cursor;
-  Digest digest;
+  TextsHash digest;
 };
 
 bool OpenAt(const ShardReportFile& iFile, const std::string& iKey, Reread& oReread, std::string& oError) {
@@ -456,7 +470,7 @@ bool OpenAt(const ShardReportFile& iFile, const std::string& iKey, Reread& oRere
 bool NextOf(Reread& ioReread, Json& oElement) {
   std::string text;
   if (!ioReread.cursor->NextElement(text)) return false;
-  ioReread.digest.AddField(text);
+  ioReread.digest.Add(text);
   oElement = Json::parse(text, nullptr, false);
   return !oElement.is_discarded();
 }
@@ -512,9 +526,9 @@ bool WriteMergedReport(const MergePlan& iPlan, const std::vector<ShardReportFile
   // Each report held, the second time, the documents and candidates that were checked.
   std::string text;
   for (std::size_t i = 0; i < iReports.size(); ++i)
-    if (documents[i].cursor->NextElement(text) || documents[i].digest.Hex() != iPlan.documentsDigest[i])
+    if (documents[i].cursor->NextElement(text) || documents[i].digest.Value() != iPlan.documentsDigest[i])
       return changed(i);
-  if (candidates.digest.Hex() != iPlan.candidatesDigest[iPlan.candidatesFrom])
+  if (candidates.digest.Value() != iPlan.candidatesDigest[iPlan.candidatesFrom])
     return changed(iPlan.candidatesFrom);
   return out.Flush(true);
 }

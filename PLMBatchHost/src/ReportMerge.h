@@ -32,8 +32,8 @@ struct MergePlan {
   };
   nlohmann::ordered_json head;  // the merged report; "candidates" and "documents" are streamed in place
   std::size_t candidatesFrom = 0;
-  std::vector<Document> documents;                             // in batch order
-  std::vector<std::string> documentsDigest, candidatesDigest;  // of each report's texts, as checked
+  std::vector<Document> documents;                               // in batch order
+  std::vector<std::uint64_t> documentsDigest, candidatesDigest;  // of each report's texts, as checked
   int exitCode = 0;
 };
 
