@@ -46,6 +46,7 @@ struct Placed {
   std::uint32_t report = 0;
   std::string target;  // "" when it has none
   bool written = false, conflict = false;
+  bool toldConflict = false;  // it has a "conflict" field
 };
 
 // One report as read: its members but the long lists, and what those lists held.
@@ -99,6 +100,7 @@ void Count(const Json& iDocument, std::uint32_t iReport, ShardReport& ioShard) {
   Placed placed;
   placed.report = iReport;
   placed.conflict = conflict;
+  placed.toldConflict = iDocument.contains("conflict");
   if (target.is_string()) {
     placed.target = target.get<std::string>();
     placed.written = status == "written" || status == "replaced";
@@ -371,9 +373,10 @@ bool CheckShardReports(const std::vector<ShardReportFile>& iReports, MergePlan& 
   std::uint64_t conflicts = 0;
   oPlan.documents.reserve(placed.size());
   for (Placed& document : placed) {
-    MergePlan::Document planned{document.report, document.conflict, !document.target.empty()};
-    if (planned.hasTarget) {
+    MergePlan::Document planned{document.report, document.conflict, false};
+    if (!document.target.empty()) {
       planned.conflict = written.count(document.target) > 0;
+      planned.retold = !document.toldConflict || planned.conflict != document.conflict;
       if (document.written) written.insert(std::move(document.target));
     }
     conflicts += planned.conflict;
@@ -466,13 +469,11 @@ bool OpenAt(const ShardReportFile& iFile, const std::string& iKey, Reread& oRere
   return false;
 }
 
-// The next element of a list read again, as it was checked.
-bool NextOf(Reread& ioReread, Json& oElement) {
-  std::string text;
-  if (!ioReread.cursor->NextElement(text)) return false;
-  ioReread.digest.Add(text);
-  oElement = Json::parse(text, nullptr, false);
-  return !oElement.is_discarded();
+// The text of the next element of a list read again, which was checked.
+bool NextOf(Reread& ioReread, std::string& oText) {
+  if (!ioReread.cursor->NextElement(oText)) return false;
+  ioReread.digest.Add(oText);
+  return true;
 }
 
 }  // namespace
@@ -505,19 +506,29 @@ bool WriteMergedReport(const MergePlan& iPlan, const std::vector<ShardReportFile
     const bool isDocuments = key == "documents";
     const std::size_t total = isDocuments ? iPlan.documents.size() : 0;
     bool firstElement = true;
-    Json element;
+    std::string text;
     for (std::size_t d = 0; isDocuments ? d < total : true; ++d) {
+      bool retold = false;
       if (isDocuments) {
         const MergePlan::Document& planned = iPlan.documents[d];
-        if (!NextOf(documents[planned.report], element)) return changed(planned.report);
-        if (planned.hasTarget) element["conflict"] = planned.conflict;
-      } else if (!NextOf(candidates, element)) {
+        if (!NextOf(documents[planned.report], text)) return changed(planned.report);
+        retold = planned.retold;
+      } else if (!NextOf(candidates, text)) {
         if (candidates.cursor->Failed()) return changed(iPlan.candidatesFrom);
         break;
       }
       out.Text(firstElement ? "[\n    " : ",\n    ");
       firstElement = false;
-      out.Value(element, 2);
+      // An element is written as its shard wrote it (a run writes it as it stands here), unless its conflict
+      // is told anew.
+      if (retold) {
+        Json element = Json::parse(text, nullptr, false);
+        if (element.is_discarded()) return changed(iPlan.documents[d].report);
+        element["conflict"] = iPlan.documents[d].conflict;
+        out.Value(element, 2);
+      } else {
+        out.Text(text);
+      }
       if (out.Failed()) return false;
     }
     out.Text(firstElement ? "[]" : "\n  ]");

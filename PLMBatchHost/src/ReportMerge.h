@@ -28,7 +28,7 @@ struct MergePlan {
   struct Document {
     std::uint32_t report = 0;  // whose documents hold it next
     bool conflict = false;     // a target an earlier document of the batch wrote
-    bool hasTarget = false;    // its conflict is the one above (else its shard's)
+    bool retold = false;       // its shard told it otherwise: written anew (else as its shard wrote it)
   };
   nlohmann::ordered_json head;  // the merged report; "candidates" and "documents" are streamed in place
   std::size_t candidatesFrom = 0;
