@@ -290,13 +290,14 @@ bool CheckShardReports(const std::vector<ShardReportFile>& iReports, MergePlan& 
     }
     // The batch as run is known before anything else: every shard has it.
     if (i == 0) first = head;
-    for (const char* field : {"identity.batch", "dryRun"}) {
-      const Json::json_pointer pointer(std::string("/") + (field[0] == 'i' ? "identity/batch" : "dryRun"));
-      if (head[pointer] != first[pointer]) {
+    const std::pair<const char*, bool> sameRun[] = {
+        {"identity.batch", head["identity"]["batch"] == first["identity"]["batch"]},
+        {"dryRun", head["dryRun"] == first["dryRun"]}};
+    for (const auto& [field, same] : sameRun)
+      if (!same) {
         oError = HostText("Error.MergeOtherBatch", {number, named, field});
         return false;
       }
-    }
     // A shard stopped before it took its share knows neither the batch's documents nor, it may be, all its
     // candidates; one that took it (it was not stopped, or has documents) knows both, as every other.
     const bool stopped = head["interrupted"].get<bool>();
