@@ -4,6 +4,7 @@
 #
 #   bench/run.sh [--runs N] [--skip-largest] [--no-micro] [--no-callgrind] [--tmp DIR] [--keep]
 #   bench/run.sh --callgrind        # only the instruction count of one scaled-down run of tree A
+#   bench/run.sh --merge-only       # only the merge of shard reports (prints its section of RESULTS.md)
 #
 # Every contender of a scenario runs in turn, round after round (the first of each round changes), each
 # into a fresh empty target (or a fresh copy of the present targets), after a sync, with warm source
@@ -17,13 +18,14 @@ repo=$(pwd)
 runs=5
 skip_largest=0
 callgrind_only=0
+merge_only=0
 micro=1
 callgrind=1
 keep=0
 tmp_parent=${TMPDIR:-/tmp}
 
 usage() {
-  sed -n '5,6p' "$0" | sed 's/^#   //'
+  sed -n '5,7p' "$0" | sed 's/^#   //'
   exit 64
 }
 while (($#)); do
@@ -31,6 +33,7 @@ while (($#)); do
     --runs) runs=${2:?}; shift ;;
     --skip-largest) skip_largest=1 ;;
     --callgrind) callgrind_only=1 ;;
+    --merge-only) merge_only=1 ;;
     --no-micro) micro=0 ;;
     --no-callgrind) callgrind=0 ;;
     --tmp) tmp_parent=${2:?}; shift ;;
@@ -44,6 +47,7 @@ done
 
 source bench/lib/trees.sh
 source bench/lib/measure.sh
+source bench/lib/merge.sh
 
 # ---- Build -------------------------------------------------------------------------------------------
 scripts/install-deps.sh time valgrind rclone strace
@@ -77,6 +81,19 @@ mkdir -p "$src"
 
 if ((callgrind_only)); then
   callgrind_count "$work/callgrind" verbose
+  exit 0
+fi
+
+samples=$work/samples.txt
+: >"$samples"
+if ((merge_only)); then
+  merge_n=200000
+  ((skip_largest)) && merge_n=20000
+  make_tree "$src/C$merge_n" $((merge_n / 100)) 100 1024
+  mkdir -p "$work/batches"
+  write_batch "$work/batches/C$merge_n.xml" "$src" "C$merge_n" "$out" No
+  merge_shards "$merge_n" "$work/batches/C$merge_n.xml"
+  bench/lib/merge-section.sh "$samples" "$work"
   exit 0
 fi
 
@@ -117,9 +134,6 @@ sed -i 's/modified="yes"/modified="auto"/' "$batches/A-changed.xml"
 release_changed=$work/changed.release
 mkdir -p "$release_changed"
 cp -a "$release/A" "$release_changed/changed"
-
-samples=$work/samples.txt
-: >"$samples"
 
 # ---- Contenders ------------------------------------------------------------------------------------------
 # Each scenario lists "label|command|preparation|expected file count" entries; $T is the tree.
@@ -214,6 +228,9 @@ for n in "${c_sizes[@]}"; do
     "plmbatch|prepare_plmbatch C$n|$pb $batches/C$n.xml $pbflags --jobs 1" \
     "cp -r||cp -r $src/C$n $out/"
 done
+
+# The merge of the reports of the largest tree C run in three shards.
+merge_shards "${c_sizes[-1]}" "$batches/C${c_sizes[-1]}.xml"
 
 # The memory of all processes of a run with 8 workers at once (sampled, untimed): the sum of their resident
 # sizes, at its largest.

@@ -1,6 +1,6 @@
 // report merge on any texts: the input cut at its first two newlines into three reports, each read as the
-// merge reads a shard's report. The merge answers true, or false with a reason; it never throws, crashes or
-// recurses without bound, and a merged report holds each document of the shards once.
+// merge reads a shard's report. The check answers true, or false with a reason; it never throws, crashes or
+// recurses without bound; a merged report is JSON and holds each document of the shards once.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,24 +10,30 @@
 #include "ReportMerge.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* iData, std::size_t iSize) {
-  std::vector<nlohmann::ordered_json> reports;
-  for (const std::string& text : fuzzcheck::Fields(iData, iSize, 3)) {
-    nlohmann::ordered_json report = plmbatch::ParseShardReport(text);
-    if (report.is_discarded()) return 0;  // no JSON: refused before the merge
-    reports.push_back(std::move(report));
-  }
-  nlohmann::ordered_json merged;
-  std::string error;
+  std::vector<plmbatch::ShardReportFile> reports;
+  for (const std::string& text : fuzzcheck::Fields(iData, iSize, 3))
+    reports.push_back({"r", [text](std::string&) { return plmbatch::TextSource(text); }});
   try {
-    if (plmbatch::MergeShardReports(reports, merged, error)) {
-      std::size_t documents = 0;
-      for (const nlohmann::ordered_json& report : reports) documents += report["documents"].size();
-      fuzzcheck::Check(merged["documents"].is_array() && merged["documents"].size() == documents,
-                       "a merged report holds each document of the shards once");
-      fuzzcheck::Check(merged["exitCode"].is_number_integer(), "a merged report has an exit code");
-    } else {
+    plmbatch::MergePlan plan;
+    std::string error;
+    if (!plmbatch::CheckShardReports(reports, plan, error)) {
       fuzzcheck::Check(!error.empty(), "a refusal says why");
+      return 0;
     }
+    std::string text;
+    fuzzcheck::Check(plmbatch::WriteMergedReport(
+                         plan, reports,
+                         [&text](std::string_view iPiece) {
+                           text += iPiece;
+                           return true;
+                         },
+                         error),
+                     "reports checked are merged");
+    const nlohmann::ordered_json merged = nlohmann::ordered_json::parse(text, nullptr, false);
+    fuzzcheck::Check(!merged.is_discarded(), "a merged report is JSON");
+    fuzzcheck::Check(merged["documents"].is_array() && merged["documents"].size() == plan.documents.size(),
+                     "a merged report holds each document of the shards once");
+    fuzzcheck::Check(merged["exitCode"].is_number_integer(), "a merged report has an exit code");
   } catch (const std::exception& e) {
     fuzzcheck::Check(false, e.what());
   }

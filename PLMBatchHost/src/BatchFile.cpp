@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "Digest.h"
 #include "HostPaths.h"
 #include "HostText.h"
 #include "VELOS.h"
@@ -359,6 +360,7 @@ bool ParseBatchText(const std::string& iText, const std::string& iPath, const st
   oBatch = BatchFile{};
   oBatch.path = iPath;
   oBatch.folder = iFolder;
+  oBatch.digest = DigestOf(iText);
   LineTable lines(iText);
   std::string reference;
   if (const std::size_t at = FirstUnknownReference(iText, reference); at != std::string::npos) {

@@ -68,6 +68,7 @@ struct NamedValue {
 struct BatchFile {
   std::string path;    // the batch file as given on the command line
   std::string folder;  // its folder, native and absolute
+  std::string digest;  // of its bytes as read (DigestOf)
   int owner = 0;
   Modified modified = Modified::Yes;
   bool durable = false;

@@ -293,6 +293,7 @@ class BatchRunner {
       const auto at = static_cast<std::size_t>(i);
       if (StopRequested()) {
         _result.documents.Truncate(at);
+        if (at < _result.positions.size()) _result.positions.resize(at);  // a shard's: of the documents kept
         break;
       }
       if (_events.progress) _events.progress(i, total, _result.documents.Display(at));
@@ -816,9 +817,14 @@ class BatchRunner {
     }
     for (const auto& [at, doc] : waiting) show(at, doc);
     DocumentResults kept;
-    for (std::size_t i = 0; i < total; ++i)
-      if (done[i]) kept.push_back(_result.documents[i]);
+    std::vector<std::size_t> positions;  // a shard's: of the documents kept
+    for (std::size_t i = 0; i < total; ++i) {
+      if (!done[i]) continue;
+      kept.push_back(_result.documents[i]);
+      if (i < _result.positions.size()) positions.push_back(_result.positions[i]);
+    }
     _result.documents = std::move(kept);
+    if (!_result.positions.empty()) _result.positions = std::move(positions);
   }
 
   // True once the caller asked the run to stop (and from then on).

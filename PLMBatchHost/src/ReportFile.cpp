@@ -1,6 +1,7 @@
 #include "ReportFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 
 #include "HostPaths.h"
@@ -82,23 +83,58 @@ std::string OwnFileAt(const ReportDestination& iDestination, const std::vector<s
 }
 
 bool WriteReport(const ReportDestination& iDestination, const std::string& iText, std::string& oError) {
+  return WriteReportFrom(
+      iDestination, [&iText](const velos::ContentWriter& iWrite) { return iWrite(iText); }, oError);
+}
+
+bool WriteReportFrom(const ReportDestination& iDestination, const velos::ContentProducer& iProduce,
+                     std::string& oError) {
+  velos::Status status = velos::Status::Ok();
   switch (iDestination.kind) {
     case ReportDestination::Kind::StandardOutput:
-      std::cout << iText << std::flush;
-      return static_cast<bool>(std::cout);
+      status = iProduce([](std::string_view iPiece) {
+        std::cout.write(iPiece.data(), static_cast<std::streamsize>(iPiece.size()));
+        return std::cout ? velos::Status::Ok() : velos::Status{EIO, "cannot write the standard output"};
+      });
+      if (status.ok() && !(std::cout << std::flush))
+        status = velos::Status{EIO, "cannot write the standard output"};
+      break;
     case ReportDestination::Kind::Stream: {
       velos::AppendFile stream;
-      velos::Status status = stream.Open(iDestination.native);
-      if (status.ok()) status = stream.Append(iText);
-      if (!status.ok()) oError = status.message;
-      return status.ok();
+      status = stream.Open(iDestination.native);
+      if (status.ok())
+        status = iProduce([&stream](std::string_view iPiece) { return stream.Append(iPiece); });
+      break;
     }
     case ReportDestination::Kind::WholeFile:
+      status = velos::WriteWholeFileFrom(iDestination.native, iProduce);
       break;
   }
-  const velos::Status status = velos::WriteWholeFile(iDestination.native, iText);
   if (!status.ok()) oError = status.message;
   return status.ok();
+}
+
+namespace {
+
+class FileSource : public ReportSource {
+ public:
+  bool Read(char* oBuffer, std::size_t iCapacity, std::size_t& oRead, std::string& oError) override {
+    const velos::Status status = reader.Read(oBuffer, iCapacity, oRead);
+    if (!status.ok()) oError = status.message;
+    return status.ok();
+  }
+  velos::NativeFileReader reader;
+};
+
+}  // namespace
+
+std::unique_ptr<ReportSource> ReportFileSource(const std::string& iPath, std::uint64_t iMostBytes,
+                                               std::string& oError) {
+  auto source = std::make_unique<FileSource>();
+  const velos::Status status = source->reader.Open(iPath, iMostBytes);
+  if (status.ok()) return source;
+  oError = status.message;
+  return nullptr;
 }
 
 }  // namespace plmbatch

@@ -3,8 +3,13 @@
 // link to where it leads), never a file of the run's own.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "JsonCursor.h"
+#include "VELOS.h"
 
 namespace plmbatch {
 
@@ -25,5 +30,13 @@ std::string OwnFileAt(const ReportDestination& iDestination, const std::vector<s
 
 // Writes iText where iDestination says; false with oError.
 bool WriteReport(const ReportDestination& iDestination, const std::string& iText, std::string& oError);
+// The same with a text made in pieces (velos::WriteWholeFileFrom); iProduce may be called twice for a whole
+// file.
+bool WriteReportFrom(const ReportDestination& iDestination, const velos::ContentProducer& iProduce,
+                     std::string& oError);
+
+// A report file (a native path, at most iMostBytes) read a block at a time; null with oError.
+std::unique_ptr<ReportSource> ReportFileSource(const std::string& iPath, std::uint64_t iMostBytes,
+                                               std::string& oError);
 
 }  // namespace plmbatch

@@ -217,13 +217,14 @@ nlohmann::ordered_json AdmissionToJson(const RunResult& iResult) {
   return out;
 }
 
-nlohmann::ordered_json RunToJson(const RunResult& iResult) {
+nlohmann::ordered_json RunToJson(const RunResult& iResult, const RunIdentity& iIdentity) {
   nlohmann::ordered_json out;
   out["exitCode"] = iResult.exitCode;
   out["dryRun"] = iResult.dryRun;
   out["interrupted"] = iResult.interrupted;
   out["jobs"] = {{"asked", iResult.jobs.asked}, {"used", iResult.jobs.used}};
   if (!iResult.jobs.why.empty()) out["jobs"]["why"] = iResult.jobs.why;
+  out["identity"] = {{"batch", iIdentity.batch}, {"sources", iIdentity.sources}};
   if (iResult.shard.count > 0)
     out["shard"] = {{"index", iResult.shard.index},
                     {"count", iResult.shard.count},

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "BatchRun.h"
+#include "RunIdentity.h"
 
 namespace plmbatch {
 
@@ -26,7 +27,7 @@ std::string SummaryLine(const RunResult& iResult);
 void PrintAdmission(const RunResult& iResult, std::ostream& oOut);
 void PrintTags(const std::vector<std::pair<std::string, TagReport>>& iSides, std::ostream& oOut);
 
-nlohmann::ordered_json RunToJson(const RunResult& iResult);
+nlohmann::ordered_json RunToJson(const RunResult& iResult, const RunIdentity& iIdentity);
 nlohmann::ordered_json AdmissionToJson(const RunResult& iResult);
 nlohmann::ordered_json TagsToJson(const std::vector<std::pair<std::string, TagReport>>& iSides);
 // The JSON text of a report, indented; a text that is not valid UTF-8 has U+FFFD for each bad byte (the

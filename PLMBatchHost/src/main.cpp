@@ -1,4 +1,6 @@
 // plmbatch: runs batches of the product-data batch framework.
+#include <algorithm>
+#include <cerrno>
 #include <iostream>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +15,7 @@
 #include "ReceivingFolders.h"
 #include "ReportFile.h"
 #include "ReportMerge.h"
+#include "RunIdentity.h"
 #include "RunOutput.h"
 #include "RunReport.h"
 #include "Suggestion.h"
@@ -171,34 +174,53 @@ std::string ShardArgument(const std::string& iText) {
   return ParseShard(iText, shard) ? "" : plmbatch::HostText("Error.Shard", {iText});
 }
 
-// report merge: the shards' reports read, joined and written; the exit code is the whole batch's.
+// report merge: the shards' reports read and checked one at a time, then joined as the merged report is
+// written; the exit code is the whole batch's.
 int MergeReports(const std::vector<std::string>& iFiles, const std::string& iMerged) {
   plmbatch::ReportDestination destination;
   if (!CheckReport(iMerged, "", destination)) return kExitFatal;
   std::vector<std::string> inputs;
+  std::vector<plmbatch::ShardReportFile> reports;
   for (const std::string& file : iFiles) {
     std::string windows, real;
     if (velos::FromNative(file, windows).ok() && velos::RealPath(windows, real).ok()) inputs.push_back(real);
+    reports.push_back({file, [file](std::string& oError) {
+                         return plmbatch::ReportFileSource(file, kMostReportBytes, oError);
+                       }});
   }
-  std::vector<nlohmann::ordered_json> reports;
-  for (const std::string& file : iFiles) {
-    std::string text;
-    const bool read = velos::ReadNativeFile(file, kMostReportBytes, text).ok();
-    nlohmann::ordered_json report = plmbatch::ParseShardReport(text);
-    if (!read || report.is_discarded()) {
-      std::cerr << "plmbatch: " << file << ": " << plmbatch::HostText("Error.NotAReport") << "\n";
-      return kExitFatal;
-    }
-    reports.push_back(std::move(report));
+  if (const std::string own = plmbatch::OwnFileAt(destination, inputs); !own.empty()) {
+    std::cerr << "plmbatch: " << plmbatch::HostText("Error.ReportIsOwn", {iMerged, own}) << "\n";
+    return kExitFatal;
   }
-  nlohmann::ordered_json merged;
+  plmbatch::MergePlan plan;
   std::string error;
-  if (!plmbatch::MergeShardReports(reports, merged, error)) {
+  if (!plmbatch::CheckShardReports(reports, plan, error)) {
     std::cerr << "plmbatch: " << error << "\n";
     return kExitFatal;
   }
-  if (!WriteJsonFile(iMerged, destination, merged, inputs)) return kExitFatal;
-  return merged["exitCode"].get<int>();
+  std::string mergeError, writeError;
+  const bool written = plmbatch::WriteReportFrom(
+      destination,
+      [&](const velos::ContentWriter& iWrite) {
+        velos::Status status = velos::Status::Ok();
+        const bool merged = plmbatch::WriteMergedReport(
+            plan, reports,
+            [&](std::string_view iPiece) {
+              status = iWrite(iPiece);
+              return status.ok();
+            },
+            mergeError);
+        return merged || !status.ok() ? status : velos::Status{EIO, mergeError};
+      },
+      writeError);
+  if (!written) {
+    std::cerr << "plmbatch: "
+              << (mergeError.empty() ? plmbatch::HostText("Error.Report", {iMerged}) + ": " + writeError
+                                     : mergeError)
+              << "\n";
+    return kExitFatal;
+  }
+  return plan.exitCode;
 }
 
 // undo: the run that wrote iRunReport put back; lines as run prints them, the exit code as the undo went.
@@ -353,7 +375,9 @@ int main(int argc, char** argv) {
     output.Summary(plmbatch::SummaryLine(result));
     if (!result.fatal.empty()) PrintError(batch, result.fatal);
     if (!reportFile.empty() &&
-        !WriteJsonFile(reportFile, destination, plmbatch::RunToJson(result), RunFiles(result)))
+        !WriteJsonFile(reportFile, destination,
+                       plmbatch::RunToJson(result, plmbatch::IdentifyRun(batch, run.options, result)),
+                       RunFiles(result)))
       return kExitFatal;
     return result.exitCode;
   }

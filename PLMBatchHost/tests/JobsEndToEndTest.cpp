@@ -279,6 +279,9 @@ TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
   EXPECT_EQ(merged.exitCode, whole.exitCode) << merged.err;
   ASSERT_EQ(whole.exitCode, 1);  // the folder in the way of one document
   ExpectSameReport(json::parse(ReadFile("all.json")), whole.report);
+  // Written as a run writes its report, though it was written a piece at a time.
+  const std::string text = ReadFile("all.json");
+  EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
   EXPECT_EQ(Files("out"), Files("out.whole"));
 
   // Not the shards of one batch: two of three, or one twice.
@@ -300,8 +303,120 @@ TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
               Quoted(Native("other2.json")) + " -o " + Quoted(Native("bad.json")),
           false);
   EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_NE(refused.err.find("report 3 is of another batch (its \"shard.of\" differs)"), std::string::npos)
+  EXPECT_NE(refused.err.find("report 3 (shard 2/3) is of another batch (its \"shard.of\" differs)"),
+            std::string::npos)
       << refused.err;
+}
+
+// Shards' reports that are not of one run of one batch, real (another batch, a dry run, sources changed
+// between the runs) and forged (a document taken out, a shard's documents told as another's): refused with
+// the report, its shard and the field at fault, and the report at -o left as it was.
+TEST_F(Shards, ReportsOfAnotherRunOrThatDoNotAddUpAreRefusedNamingTheShardAndTheField) {
+  WriteBatch(AllSources(), Mapped(true, ""));
+  FreshOut({});
+  const auto runShard = [&](int iShard, const std::string& iMore, const std::string& iReport) {
+    const Outcome o = Run(RunBatch() + " --shard " + std::to_string(iShard) + "/3" + iMore + " --report " +
+                              Quoted(Native(iReport)),
+                          false);
+    EXPECT_LE(o.exitCode, 1) << iReport << o.err;
+  };
+  for (int k = 0; k < 3; ++k) runShard(k, "", "r" + std::to_string(k) + ".json");
+  runShard(1, " --dry-run", "dry1.json");
+  // Shard 1 of another batch: its documents go elsewhere.
+  const std::string batch = ReadFile("batch.xml");
+  std::string other = batch;
+  other.replace(other.find("D:\\released\\parts"), 17, "D:\\released\\other");
+  WriteFile("batch.xml", other);
+  runShard(1, "", "other1.json");
+  WriteFile("batch.xml", batch);
+  // A source changed, shards 0 and 2 run again; shard 1's report is the one from before.
+  WriteFile("vault/src/parts/N1.model", "parts 1, changed");
+  runShard(0, "", "new0.json");
+  runShard(2, "", "new2.json");
+
+  const json r1 = json::parse(ReadFile("r1.json"));
+  ASSERT_GE(r1["documents"].size(), 2u);
+  const std::string firstOf1 = std::to_string(r1["shard"]["positions"][0].get<int>());
+  const struct {
+    const char* what;
+    std::vector<std::string> reports;  // the three merged, the second spoilt as told
+    std::function<void(json&)> spoil;  // of r1.json, written as forged.json
+    std::string error;
+  } cases[] = {
+      {"a shard of another batch",
+       {"r0", "other1", "r2"},
+       {},
+       "report 2 (shard 1/3) is of another batch (its \"identity.batch\" differs)"},
+      {"a dry run's shard",
+       {"r0", "dry1", "r2"},
+       {},
+       "report 2 (shard 1/3) is of another batch (its \"dryRun\""},
+      {"a shard from before the sources changed",
+       {"new0", "r1", "new2"},
+       {},
+       "report 2 (shard 1/3) is of another run of the batch: the sources changed"},
+      {"sources told otherwise",
+       {"r0", "forged", "r2"},
+       [](json& r) { r["identity"]["sources"] = "0"; },
+       "report 2 (shard 1/3) is of another run of the batch"},
+      {"a document taken out with its position",
+       {"r0", "forged", "r2"},
+       [](json& r) {
+         r["documents"].erase(0);
+         r["shard"]["positions"].erase(0);
+       },
+       "report 2 (shard 1/3) does not add up: its \"summary.written\""},
+      {"the same, its summary told so",
+       {"r0", "forged", "r2"},
+       [](json& r) {
+         r["documents"].erase(0);
+         r["shard"]["positions"].erase(0);
+         r["summary"]["written"] = r["summary"]["written"].get<int>() - 1;
+       },
+       "no shard reports the document at position " + firstOf1 + " of the batch's 27"},
+      {"a summary its documents do not give",
+       {"r0", "forged", "r2"},
+       [](json& r) { r["summary"]["failed"] = 1; },
+       "its \"summary.failed\" is not what its documents say"},
+      {"shard 1's documents told as shard 2's",
+       {"r0", "r1", "forged"},
+       [](json& r) { r["shard"]["index"] = 2; },
+       "two shards report the document at position " + firstOf1},
+      {"positions out of batch order",
+       {"r0", "forged", "r2"},
+       [](json& r) { std::swap(r["shard"]["positions"][0], r["shard"]["positions"][1]); },
+       "report 2 is not a shard's report as a run writes it: its \"shard.positions\""},
+      {"no notifications",
+       {"r0", "forged", "r2"},
+       [](json& r) { r.erase("notifications"); },
+       "report 2 is not a shard's report as a run writes it: its \"notifications\""},
+      {"no identity",
+       {"r0", "forged", "r2"},
+       [](json& r) { r.erase("identity"); },
+       "report 2 is not a shard's report as a run writes it: its \"identity\""},
+  };
+  for (const auto& c : cases) {
+    if (c.spoil) {
+      json forged = r1;
+      c.spoil(forged);
+      WriteFile("forged.json", forged.dump(2));
+    }
+    WriteFile("all.json", "the report of an earlier merge");
+    std::string arguments;
+    for (const std::string& report : c.reports) arguments += " " + Quoted(Native(report + ".json"));
+    const Outcome o = Run("report merge" + arguments + " -o " + Quoted(Native("all.json")), false);
+    EXPECT_EQ(o.exitCode, 2) << c.what << o.err;
+    EXPECT_NE(o.err.find(c.error), std::string::npos) << c.what << ": " << o.err;
+    EXPECT_EQ(ReadFile("all.json"), "the report of an earlier merge") << c.what;
+  }
+  // Shard 1 run again too: the three are of one run, and merge.
+  runShard(1, "", "new1.json");
+  const Outcome merged =
+      Run("report merge " + Quoted(Native("new0.json")) + " " + Quoted(Native("new1.json")) + " " +
+              Quoted(Native("new2.json")) + " -o " + Quoted(Native("all.json")),
+          false);
+  EXPECT_LE(merged.exitCode, 1) << merged.err;
+  EXPECT_EQ(json::parse(ReadFile("all.json"))["documents"].size(), 27u);
 }
 
 // Reports that no run wrote are refused with the field at fault, never a crash; so are shard numbers that do
@@ -582,5 +697,67 @@ INSTANTIATE_TEST_SUITE_P(Signals, JobsLost,
                            return std::string(iInfo.param.signal) +
                                   (iInfo.param.keepTree ? "" : "FlatTargets");
                          });
+
+// A shard stopped by a signal (with one worker and with eight) and the two others run to their end: every
+// report has every field, and their merge is the report of a stopped run, with the documents done in batch
+// order, and the stopped shard's exit code.
+TEST_F(JobsStopped, TheMergeOfShardsOneOfWhichWasStoppedIsTheReportOfAStoppedRun) {
+  const struct {
+    const char* jobs;
+    const char* signal;
+    const char* code;
+  } cases[] = {{"1", "INT", "130"}, {"8", "TERM", "143"}};
+  for (const auto& c : cases) {
+    for (int f = 0; f < kFolders; ++f) {
+      fs::remove_all(Native("out/f" + std::to_string(f)));
+      fs::create_directories(Native("out/f" + std::to_string(f)));
+    }
+    for (const char* shard : {"0", "2"})
+      ASSERT_EQ(Run(RunBatch() + " --shard " + shard + "/3 --report " +
+                        Quoted(Native(std::string("r") + shard + ".json")),
+                    false)
+                    .exitCode,
+                0);
+    Shell("{ sh -c 'echo $$ >pid.txt; exec env --default-signal=INT,TERM \"$0\" \"$@\"' " +
+          Quoted(Program()) + " run batch.xml --no-progress --jobs " + c.jobs +
+          " --shard 1/3 --report r1.json 2>stderr.txt </dev/null; echo $? >rc.txt; }"
+          " | { IFS= read -r first; kill -" +
+          c.signal + " \"$(cat pid.txt)\"; cat >/dev/null; }");
+    ASSERT_EQ(ReadFile("rc.txt"), std::string(c.code) + "\n") << c.jobs << ReadFile("stderr.txt");
+
+    std::vector<json> shards;
+    std::size_t done = 0;
+    for (const char* name : {"r0.json", "r1.json", "r2.json"}) {
+      shards.push_back(json::parse(ReadFile(name)));
+      for (const char* field : {"exitCode", "dryRun", "interrupted", "jobs", "identity", "shard", "summary",
+                                "candidates", "documents", "notifications", "returnCode"})
+        EXPECT_TRUE(shards.back().contains(field))
+            << name << " has no " << field << " with --jobs " << c.jobs;
+      EXPECT_EQ(shards.back()["shard"]["positions"].size(), shards.back()["documents"].size()) << name;
+      done += shards.back()["documents"].size();
+    }
+    ASSERT_EQ(shards[1]["interrupted"], true);
+    ASSERT_LT(shards[1]["documents"].size(), shards[0]["documents"].size())
+        << "shard 1 was not stopped early";
+
+    const Outcome o = Run("report merge " + Quoted(Native("r0.json")) + " " + Quoted(Native("r1.json")) +
+                              " " + Quoted(Native("r2.json")) + " -o " + Quoted(Native("all.json")),
+                          false);
+    EXPECT_EQ(std::to_string(o.exitCode), c.code) << o.err;
+    const json merged = json::parse(ReadFile("all.json"));
+    EXPECT_EQ(merged["interrupted"], true);
+    EXPECT_EQ(merged["exitCode"], o.exitCode);
+    ASSERT_EQ(merged["documents"].size(), done);
+    EXPECT_EQ(merged["summary"]["written"], done);
+    // Each shard's documents in their places in the batch: in batch order, as each shard has them.
+    std::map<int, json> byPosition;
+    for (const json& shard : shards)
+      for (std::size_t i = 0; i < shard["documents"].size(); ++i)
+        byPosition[shard["shard"]["positions"][i].get<int>()] = shard["documents"][i];
+    std::size_t at = 0;
+    for (const auto& [position, document] : byPosition)
+      EXPECT_EQ(merged["documents"][at++]["id"], document["id"]) << "position " << position;
+  }
+}
 
 #endif

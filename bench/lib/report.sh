@@ -140,6 +140,8 @@ From $first to $last documents the time per document grows by **${growth} ×**. 
 document** beyond its name.
 SCALING
 
+bench/lib/merge-section.sh "$samples" "$work"
+
 # ---- Micro-benchmarks --------------------------------------------------------------------------------------
 micro_rows=""
 if [[ -s $micro_csv ]]; then

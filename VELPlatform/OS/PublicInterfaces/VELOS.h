@@ -268,6 +268,32 @@ VEL_OS_EXPORT Status ReadNativeFile(const std::string& nativePath, std::uint64_t
 // to); a folder is refused. A new file gets the permissions that the process gives new files.
 VEL_OS_EXPORT Status WriteWholeFile(const std::string& nativePath, std::string_view content);
 
+// WriteWholeFile of a content made in pieces, never whole in memory: `produce` hands each piece to `write`
+// in order and answers the first failure (its own or write's), and the file takes the name only when it
+// succeeds. It may be called a second time, from the start, when the first file could not take the name.
+using ContentWriter = std::function<Status(std::string_view piece)>;
+using ContentProducer = std::function<Status(const ContentWriter& write)>;
+VEL_OS_EXPORT Status WriteWholeFileFrom(const std::string& nativePath, const ContentProducer& produce);
+
+// A regular file of at most `maxBytes` bytes at a native path, read from its start a block at a time;
+// anything else is refused at Open, as ReadNativeFile refuses it. Closed when the object goes.
+class ReadStream;
+class VEL_OS_EXPORT NativeFileReader {
+ public:
+  NativeFileReader();
+  ~NativeFileReader();
+  NativeFileReader(const NativeFileReader&) = delete;
+  NativeFileReader& operator=(const NativeFileReader&) = delete;
+  Status Open(const std::string& nativePath, std::uint64_t maxBytes);
+  // Up to `capacity` bytes; `read` is 0 at the end. More than `maxBytes` in all (a file that grew) fails.
+  Status Read(char* buffer, std::size_t capacity, std::size_t& read);
+
+ private:
+  std::unique_ptr<ReadStream> _stream;
+  std::string _path;
+  std::uint64_t _left = 0;
+};
+
 // A file that lines are appended to (the trace): created when missing, never truncated, each Append one
 // write at its end. Closed when the object goes.
 class VEL_OS_EXPORT AppendFile {

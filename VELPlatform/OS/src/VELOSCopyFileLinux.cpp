@@ -670,13 +670,15 @@ Status Copy(std::string_view srcDir, std::string_view srcName, std::string_view 
 
 // WriteWholeFile through one temporary file, unnamed when `unnamed` and the file system has them. `retry`
 // tells the caller to write again through a named one: the unnamed file could not be linked here.
-Status WriteThroughTemporary(const std::string& dir, const std::string& path, std::string_view content,
+Status WriteThroughTemporary(const std::string& dir, const std::string& path, const ContentProducer& produce,
                              bool unnamed, bool& retry) {
   retry = false;
   PendingCopy temp;
   if (!temp.Create(dir, unnamed, 0666))
     return ErrnoFailure(errno, path, "cannot create a temporary file beside it");
-  Status status = WriteAll(temp.fd(), content.data(), content.size(), path, "cannot write the file");
+  Status status = produce([&](std::string_view piece) {
+    return WriteAll(temp.fd(), piece.data(), piece.size(), path, "cannot write the file");
+  });
   if (!status.ok()) return status;
   if (!temp.named()) {
     if (temp.LinkAs(path) == 0) {
@@ -696,15 +698,19 @@ Status WriteThroughTemporary(const std::string& dir, const std::string& path, st
 }  // namespace
 
 Status WriteWholeFile(const std::string& nativePath, std::string_view content) {
+  return WriteWholeFileFrom(nativePath, [content](const ContentWriter& write) { return write(content); });
+}
+
+Status WriteWholeFileFrom(const std::string& nativePath, const ContentProducer& produce) {
   const std::size_t slash = nativePath.find_last_of('/');
   if (nativePath.empty() || slash == nativePath.size() - 1) {
     return Failure(EISDIR, nativePath, "names a folder, not a file");
   }
   const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
   bool retry = false;
-  const Status status = WriteThroughTemporary(dir, nativePath, content, /*unnamed=*/true, retry);
+  const Status status = WriteThroughTemporary(dir, nativePath, produce, /*unnamed=*/true, retry);
   if (!retry) return status;
-  return WriteThroughTemporary(dir, nativePath, content, /*unnamed=*/false, retry);
+  return WriteThroughTemporary(dir, nativePath, produce, /*unnamed=*/false, retry);
 }
 
 Status CopyFile(std::string_view srcDir, std::string_view srcName, std::string_view dstDir,

@@ -317,6 +317,10 @@ Status PlaceKeepingReplaced(const CopyJob& job, std::string_view backUpName, Tem
 }  // namespace
 
 Status WriteWholeFile(const std::string& nativePath, std::string_view content) {
+  return WriteWholeFileFrom(nativePath, [content](const ContentWriter& write) { return write(content); });
+}
+
+Status WriteWholeFileFrom(const std::string& nativePath, const ContentProducer& produce) {
   const std::size_t slash = nativePath.find_last_of("\\/");
   if (nativePath.empty() || slash == nativePath.size() - 1) {
     return Failure(EISDIR, nativePath, "names a folder, not a file");
@@ -328,15 +332,19 @@ Status WriteWholeFile(const std::string& nativePath, std::string_view content) {
   TempFile temp;
   Status status = CreateTemp(folder, nativePath, temp);
   if (!status.ok()) return status;
-  for (std::size_t done = 0; done < content.size();) {
-    const std::size_t left = content.size() - done;
-    const DWORD size = left > kBufferSize ? kBufferSize : static_cast<DWORD>(left);
-    DWORD written = 0;
-    const SysError error = win::WriteSome(temp.handle.get(), content.data() + done, size, written);
-    if (error.failed()) return SystemFailure(error, nativePath, "cannot write the file");
-    if (written == 0) return Failure(EIO, nativePath, "cannot write the file: the system wrote nothing");
-    done += written;
-  }
+  status = produce([&](std::string_view content) {
+    for (std::size_t done = 0; done < content.size();) {
+      const std::size_t left = content.size() - done;
+      const DWORD size = left > kBufferSize ? kBufferSize : static_cast<DWORD>(left);
+      DWORD written = 0;
+      const SysError error = win::WriteSome(temp.handle.get(), content.data() + done, size, written);
+      if (error.failed()) return SystemFailure(error, nativePath, "cannot write the file");
+      if (written == 0) return Failure(EIO, nativePath, "cannot write the file: the system wrote nothing");
+      done += written;
+    }
+    return Status::Ok();
+  });
+  if (!status.ok()) return status;
   if (!temp.handle.Close()) return SystemFailure(LastError(), nativePath, "cannot finish writing the file");
   const SysError moved = win::Move(temp.path, path, MOVEFILE_REPLACE_EXISTING);
   if (moved.failed()) return SystemFailure(moved, nativePath, "cannot put the file in place");

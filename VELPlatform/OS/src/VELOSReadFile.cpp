@@ -2,6 +2,7 @@
 // map or by a native path, and the comparison of two files' bytes.
 #include "VELOSReadFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -50,6 +51,38 @@ Status ReadRegularFile(std::string_view windowsPath, std::uint64_t maxBytes, std
 
 Status ReadNativeFile(const std::string& nativePath, std::uint64_t maxBytes, std::string& content) {
   return ReadWhole(nativePath, nativePath, maxBytes, content);
+}
+
+NativeFileReader::NativeFileReader() = default;
+NativeFileReader::~NativeFileReader() = default;
+
+Status NativeFileReader::Open(const std::string& nativePath, std::uint64_t maxBytes) {
+  _stream = std::make_unique<ReadStream>();
+  _path = nativePath;
+  bool regular = false;
+  std::uint64_t size = 0;
+  Status status = _stream->Open(nativePath, nativePath, /*followLinks=*/true, regular, size);
+  if (status.ok() && !regular) status = Failure(EINVAL, nativePath, "is not a regular file");
+  if (status.ok() && size > maxBytes) status = Failure(EFBIG, nativePath, "is too large");
+  if (!status.ok()) _stream.reset();
+  _left = maxBytes;
+  return status;
+}
+
+Status NativeFileReader::Read(char* buffer, std::size_t capacity, std::size_t& read) {
+  read = 0;
+  if (!_stream) return Failure(EBADF, _path, "cannot read the file");
+  // One byte past the limit tells a file that grew beyond it.
+  const std::size_t asked =
+      static_cast<std::size_t>(std::min<std::uint64_t>(capacity, _left == 0 ? 1 : _left));
+  Status status = _stream->Read(buffer, asked, read);
+  if (!status.ok()) return status;
+  if (read > _left) {
+    read = 0;
+    return Failure(EFBIG, _path, "is too large");
+  }
+  _left -= read;
+  return Status::Ok();
 }
 
 Status SameContent(std::string_view windowsPathA, std::string_view windowsPathB, bool& same) {
