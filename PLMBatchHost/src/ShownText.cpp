@@ -14,9 +14,41 @@ std::string WellFormed(std::string_view iText) {
 }  // namespace
 
 bool IsValidUtf8(std::string_view iText) {
-  for (const char c : iText)
-    if (static_cast<unsigned char>(c) >= 0x80) return WellFormed(iText) == iText;
-  return true;
+  return FirstNonUtf8Byte(iText) == std::string_view::npos;
+}
+
+std::size_t FirstNonUtf8Byte(std::string_view iText) {
+  for (std::size_t i = 0; i < iText.size();) {
+    const auto lead = static_cast<unsigned char>(iText[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    // The sequence's length and the range of its second byte, which rules out overlong forms, surrogates
+    // and code points above U+10FFFF.
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    } else {
+      return i;
+    }
+    if (i + length > iText.size()) return i;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto byte = static_cast<unsigned char>(iText[i + k]);
+      if (byte < (k == 1 ? low : 0x80) || byte > (k == 1 ? high : 0xBF)) return i;
+    }
+    i += length;
+  }
+  return std::string_view::npos;
 }
 
 std::string HexBytes(std::string_view iText) {

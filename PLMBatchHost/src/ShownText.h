@@ -8,6 +8,9 @@
 namespace plmbatch {
 
 bool IsValidUtf8(std::string_view iText);
+// The offset of the first byte of iText that does not begin a well-formed UTF-8 sequence (an overlong form,
+// a surrogate and a code point above U+10FFFF are not); npos when all of iText is UTF-8.
+std::size_t FirstNonUtf8Byte(std::string_view iText);
 
 // The bytes of iText as lower-case hexadecimal, two digits each ("ff61" for "\xFFa").
 std::string HexBytes(std::string_view iText);
