@@ -11,6 +11,17 @@ std::string WellFormed(std::string_view iText) {
   return VELUnicodeString(iText).ToUtf8();
 }
 
+// The bidirectional control (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069) whose UTF-8
+// begins with these bytes, or 0.
+unsigned BidiControl(unsigned char iFirst, unsigned char iSecond, unsigned char iThird) {
+  if (iFirst == 0xD8 && iSecond == 0x9C) return 0x061C;
+  if (iFirst != 0xE2) return 0;
+  if (iSecond == 0x80 && (iThird == 0x8E || iThird == 0x8F || (iThird >= 0xAA && iThird <= 0xAE)))
+    return 0x2000u + (iThird - 0x80u);
+  if (iSecond == 0x81 && iThird >= 0xA6 && iThird <= 0xA9) return 0x2040u + (iThird - 0x80u);
+  return 0;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view iText) {
@@ -88,6 +99,11 @@ std::string LineText(std::string_view iText) {
     } else if (byte == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) {  // U+2028, U+2029
       shown += third == 0xA8 ? "\\u2028" : "\\u2029";
       i += 2;
+    } else if (const unsigned bidi = BidiControl(byte, next, third); bidi != 0) {
+      // A control of the text's direction would make a name look like another one.
+      std::snprintf(escape, sizeof escape, "\\u%04X", bidi);
+      shown += escape;
+      i += bidi == 0x061C ? 1 : 2;
     } else {
       shown += text[i];
     }
