@@ -12,6 +12,7 @@
 
 #include "InProcessBatch.h"
 #include "ReliabilityTree.h"
+#include "RunReport.h"
 #include "VELTempDirTest.h"
 
 namespace reliability {
@@ -72,6 +73,12 @@ TEST_P(FullDisk, ACopyThatDoesNotFitFailsAndLeavesTheTargetAsItWas) {
       if (!fits) {
         EXPECT_NE(doc.save.reason.find(std::strerror(ENOSPC)), std::string::npos)
             << doc.id << ": the report says the disk is full: " << FailureText(doc);
+        // The line says the provider's sentences one after the other, the system's reason after them.
+        const std::string line = plmbatch::DocumentLine(doc, false).text;
+        EXPECT_EQ(line.find(".;"), std::string::npos) << line;
+        if (file.oldContent) {
+          EXPECT_NE(line.find(file.name + ". The copy"), std::string::npos) << line;
+        }
       }
     }
   }
