@@ -86,6 +86,12 @@ class Checker {
     std::vector<std::string> lines;
     int first = 0;
     for (const MappingTreeEntry& tree : ioSide.trees) {
+      // As in the tags but two, "${NAME}" is no variable here: a folder of that name would be made.
+      const std::pair<const char*, const std::string*> attributes[] = {
+          {"in", &tree.in}, {"out", &tree.out}, {"res", &tree.res}};
+      for (const auto& [attribute, value] : attributes)
+        if (value->find("${") != std::string::npos)
+          Warning(tree.line, HostText("Check.NotReplacedInTree", {attribute, *value}));
       std::string why, out;
       bool exists = true;
       if (!ExpandMappingTree(tree, _batch.folder, lines, why)) {

@@ -11,6 +11,7 @@
 #include "Digest.h"
 #include "HostPaths.h"
 #include "HostText.h"
+#include "ShownText.h"
 #include "VELOS.h"
 
 namespace plmbatch {
@@ -370,6 +371,21 @@ bool ParseBatchText(const std::string& iText, const std::string& iPath, const st
   }
   pugi::xml_document document;
   pugi::xml_parse_result parsed = document.load_buffer(iText.data(), iText.size(), pugi::parse_default);
+  // The parser takes a NUL for the end of the text and passes any byte through: what a UTF-8 batch holds
+  // after a NUL, or a byte that is not UTF-8, would be read as nothing or as garbage.
+  if (parsed.encoding == pugi::encoding_utf8) {
+    std::string why;
+    std::size_t at = iText.find('\0');
+    if (at != std::string::npos) {
+      why = HostText("File.NulByte");
+    } else if (at = FirstNonUtf8Byte(iText); at != std::string::npos) {
+      why = HostText("File.NotUtf8", {HexBytes(iText.substr(at, 1))});
+    }
+    if (!why.empty()) {
+      oError = iPath + ":" + std::to_string(lines.LineOf(static_cast<std::ptrdiff_t>(at))) + ": " + why;
+      return false;
+    }
+  }
   if (parsed.status == pugi::status_no_document_element) {
     oError = iPath + ":1: " + HostText("File.NoBatch");
     return false;

@@ -22,7 +22,9 @@ std::string Reason(const DocumentResult& iDoc) {
   std::string reason;
   for (const MessageRecord& m : iDoc.messages) {
     if (m.number == PLMBatchSaveMessage::kWritten) continue;
-    reason += (reason.empty() ? "" : "; ") + OneLine(m.text);
+    // The messages are sentences, one after the other; a text that ends without a full stop is set apart.
+    const char* between = reason.empty() ? "" : reason.back() == '.' ? " " : "; ";
+    reason += between + OneLine(m.text);
   }
   if (reason.empty()) reason = OneLine(iDoc.saveReport);
   if (!iDoc.save.reason.empty()) reason += " (" + OneLine(iDoc.save.reason) + ")";

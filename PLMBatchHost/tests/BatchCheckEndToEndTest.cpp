@@ -239,22 +239,39 @@ TEST_F(EndToEnd, TheProvidersOwnValuesPassTheChecks) {
   }
 }
 
-// A "${...}" in a tag whose variables are not replaced is written as it stands: check and run say so first,
-// the run under --quiet too, and the batch still runs.
-TEST_F(EndToEnd, AVariableInATagThatDoesNotReplaceItIsAWarning) {
-  fs::create_directories(Native("out/inbox"));
-  WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>)",
-             "<Output provider=\"File\">\n<Tag name=\"Append_string_status\"><Value>Yes</Value></Tag>"
-             "<Tag name=\"Rename_scope\"><Value>Yes</Value></Tag>\n"
-             "<Tag name=\"Append_string\"><Value>${SUFFIX}</Value></Tag></Output>");
-  const std::string said =
-      Localised("batch.xml:8: warning: \"${...}\" is not replaced in the tag \"Append_string\"");
-  for (const std::string& command : {"check " + Quoted(Native("batch.xml")), RunBatch() + " --quiet"}) {
-    const Outcome o = Run(command, false);
-    EXPECT_EQ(o.exitCode, 0) << command << o.err;
-    EXPECT_NE(o.err.find(said), std::string::npos) << command << ": " << o.err;
+// A "${...}" where variables are not replaced (a tag but two, a mapping tree's attribute) is written as it
+// stands: check and run say so first, the run under --quiet too, and the batch still runs.
+TEST_F(EndToEnd, AVariableWhereItIsNotReplacedIsAWarning) {
+  const struct {
+    const char* what;
+    const char* output;  // the <Output> element's content
+    const char* said;    // the warning, from its line on
+    const char* written;
+  } cases[] = {
+      {"a tag",
+       "<Tag name=\"Append_string_status\"><Value>Yes</Value></Tag>"
+       "<Tag name=\"Rename_scope\"><Value>Yes</Value></Tag>\n"
+       "<Tag name=\"Append_string\"><Value>${SUFFIX}</Value></Tag>",
+       "batch.xml:8: warning: \"${...}\" is not replaced in the tag \"Append_string\"",
+       "out/inbox/PUMP${SUFFIX}.model"},
+      {"the OUT of a mapping tree", "\n<MappingTree in=\"C:\\src\\parts\" out=\"D:\\released\\${X}\"/>",
+       "batch.xml:8: warning: \"${...}\" is not replaced in the attribute \"out\" of <MappingTree>",
+       "out/released/${X}/PUMP.model"},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(Native("out"));
+    fs::create_directories(Native("out/inbox"));
+    fs::create_directories(Native("out/released"));
+    WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>)",
+               std::string("<Output provider=\"File\">\n") + c.output + "</Output>");
+    const std::string said = Localised(c.said);
+    for (const std::string& command : {"check " + Quoted(Native("batch.xml")), RunBatch() + " --quiet"}) {
+      const Outcome o = Run(command, false);
+      EXPECT_EQ(o.exitCode, 0) << c.what << ": " << command << o.err;
+      EXPECT_NE(o.err.find(said), std::string::npos) << c.what << ": " << command << ": " << o.err;
+    }
+    EXPECT_TRUE(Exists(c.written)) << c.what;
   }
-  EXPECT_TRUE(Exists("out/inbox/PUMP${SUFFIX}.model"));
 }
 
 TEST_F(EndToEnd, AMappingLineWithAMissingInFolderIsAWarningAndADriveRootAWindowsPath) {

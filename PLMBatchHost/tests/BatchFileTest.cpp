@@ -1,6 +1,9 @@
 // The batch file reader: a good file read whole, and each kind of bad file refused with its line.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "BatchFile.h"
 #include "HostPaths.h"
 #include "VELOS.h"
@@ -49,9 +52,11 @@ TEST(BatchFile, ReadsEveryElementOfAGoodFile) {
   EXPECT_TRUE(batch.output.tags[1].values.empty());
 }
 
+using namespace std::string_view_literals;
+
 struct BadFile {
-  const char* text;
-  const char* expected;  // part of the message, line included
+  std::string_view text;  // a literal with ""sv when it holds a NUL
+  const char* expected;   // part of the message, line included
 };
 
 void PrintTo(const BadFile& iCase, std::ostream* oOut) {
@@ -63,7 +68,7 @@ class BatchFileErrors : public ::testing::TestWithParam<BadFile> {};
 TEST_P(BatchFileErrors, NameTheLineAndTheFault) {
   BatchFile batch;
   std::string error;
-  EXPECT_FALSE(ParseBatchText(GetParam().text, "b.xml", "/tmp", batch, error));
+  EXPECT_FALSE(ParseBatchText(std::string(GetParam().text), "b.xml", "/tmp", batch, error));
   EXPECT_NE(error.find(GetParam().expected), std::string::npos) << error;
 }
 
@@ -98,7 +103,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"<Batch><Input provider=\"File\"><Folder>C:\\x</Folder></Input><Output provider=\"File\">"
                 "<Document>C:\\y</Document></Output></Batch>",
                 "<Document> is not allowed in <Output>"},
-        BadFile{"", "the file holds no <Batch> element"}));
+        BadFile{"", "the file holds no <Batch> element"},
+        // What the parser would take as the end of the text, or pass through as it is.
+        BadFile{"<Batch><Input provider=\"File\"/></Batch>\n\0<garbage"sv, "b.xml:2: a NUL byte"},
+        BadFile{
+            "<Batch><Input provider=\"File\"/>\n<Output provider=\"File\"><Tag name=\"Directory_mapping\">"
+            "<Value>IN=C:\\in OUT=D:\\out RES=r\xFF</Value></Tag></Output></Batch>",
+            "b.xml:2: the byte 0xff is not UTF-8"},
+        BadFile{"<Batch><Input provider=\"File\"/>\n<!-- \xC0\xAF, an overlong slash --></Batch>",
+                "b.xml:2: the byte 0xc0 is not UTF-8"}));
 
 TEST(BatchFile, MissingFileIsAClearError) {
   BatchFile batch;

@@ -29,6 +29,15 @@ TEST(ShownText, LinesNeverHoldARawControlCharacterOrInvalidUtf8) {
       {"no-break space", "a\xC2\xA0|", "a\xC2\xA0|", true},
       {"paragraph separator", "a\xE2\x80\xA9|", "a\\u2029|", true},
       {"hyphenation point", "a\xE2\x80\xA7|", "a\xE2\x80\xA7|", true},
+      {"controls of the direction",
+       "a\xE2\x80\xAE"
+       "ledom.exe\xE2\x81\xA6"
+       "b\xE2\x80\x8F"
+       "c\xD8\x9C"
+       "d\xE2\x81\xA9",
+       "a\\u202Eledom.exe\\u2066b\\u200Fc\\u061Cd\\u2069", true},
+      {"next to them, not controls", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5\xD8\x9B",
+       "\\u2029\xE2\x80\xAF\xE2\x81\xA5\xD8\x9B", true},
       {"invalid bytes", "BAD\xFF\xFE.model", "BAD\xEF\xBF\xBD\xEF\xBF\xBD.model", false},
       {"truncated sequence", "ok\xE2\x82", "ok\xEF\xBF\xBD", false},
       {"NUL inside", std::string("a\0b", 3), "a\\x00b", true},

@@ -12,6 +12,7 @@
 
 #include "InProcessBatch.h"
 #include "ReliabilityTree.h"
+#include "RunReport.h"
 #include "VELTempDirTest.h"
 
 namespace reliability {
@@ -72,10 +73,45 @@ TEST_P(FullDisk, ACopyThatDoesNotFitFailsAndLeavesTheTargetAsItWas) {
       if (!fits) {
         EXPECT_NE(doc.save.reason.find(std::strerror(ENOSPC)), std::string::npos)
             << doc.id << ": the report says the disk is full: " << FailureText(doc);
+        // The line says the provider's sentences one after the other, the system's reason after them.
+        const std::string line = plmbatch::DocumentLine(doc, false).text;
+        EXPECT_EQ(line.find(".;"), std::string::npos) << line;
+        if (file.oldContent) {
+          EXPECT_NE(line.find(file.name + ". The copy"), std::string::npos) << line;
+        }
       }
     }
   }
   EXPECT_EQ(tree.Temporaries(), 0);
+}
+
+// The receiving area remounted read-only: a present target is kept (74), and its line and the report say
+// that the file system is read-only, not only that the file cannot be written.
+TEST_P(FullDisk, AReadOnlyFileSystemIsSaidToBeTheReason) {
+  WriteFile("vault/OLD.model", "new");
+  WriteFile("out/OLD.model", "old");
+  WriteFile("batch.xml", std::string(R"(<Batch>
+  <Drive letter="C" root="vault"/>
+  <Drive letter="D" root="out"/>
+  <Input provider="File"><Folder include="*.model">C:\</Folder></Input>
+  <Output provider="File">
+    <Tag name="Directory_mapping"><Value>IN=C:\ OUT=D:\ RES=all</Value></Tag>
+    <Tag name="File_replace"><Value>Yes</Value></Tag>
+    <Tag name="SaveBackUpData"><Value>)") +
+                             (GetParam() ? "Yes" : "No") + "</Value></Tag>\n  </Output>\n</Batch>\n");
+  ASSERT_EQ(::mount("tmpfs", Native("out").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
+      << std::strerror(errno);
+
+  const InProcessRun run = RunInProcess(Native("batch.xml"), {});
+  ASSERT_TRUE(run.prepared) << run.error;
+  ASSERT_EQ(run.result.documents.size(), 1u);
+  const plmbatch::DocumentResult& doc = run.result.documents[0];
+  EXPECT_EQ(doc.save.status, PLMBatchSaveStatus::Failed);
+  EXPECT_EQ(doc.save.code, 74);
+  EXPECT_NE(doc.save.reason.find(std::strerror(EROFS)), std::string::npos) << FailureText(doc);
+  const std::string line = plmbatch::DocumentLine(doc, false).text;
+  EXPECT_NE(line.find(std::strerror(EROFS)), std::string::npos) << line;
+  EXPECT_EQ(ReadFile("out/OLD.model"), "old");
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutBackUps, FullDisk, ::testing::Bool(),

@@ -76,6 +76,8 @@ struct EntryInfo {
   std::uint64_t device = 0, inode = 0;  // identity of the file, for "same file" tests
   std::int64_t modifiedNs = 0;          // its modification time, in nanoseconds since the epoch
   bool link = false;                    // (GetEntryInfoNoFollow) a symbolic link is at the path itself
+  // The write check found the file system mounted read-only (EROFS), whatever the rights (POSIX).
+  bool readOnlySystem = false;
 };
 
 // The access checks that GetEntryInfo makes besides its stat. Each costs a system call, so a caller that

@@ -59,6 +59,7 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
   // A file without its owner's write bit is read-only for everyone, as on Windows, even for root.
   if (checks == AccessChecks::Write || checks == AccessChecks::ReadWrite) {
     info.callerWritable = info.ownerWritable && sys::MayAccess(AT_FDCWD, native.c_str(), W_OK);
+    info.readOnlySystem = info.ownerWritable && !info.callerWritable && errno == EROFS;
   }
   folders::Remember(native, checks, info);
   return Status::Ok();

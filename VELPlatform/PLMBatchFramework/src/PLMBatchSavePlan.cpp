@@ -1,5 +1,8 @@
 #include "PLMBatchSavePlan.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "PLMBatchCopy.h"
 #include "PLMBatchInfraServices.h"
 #include "VELOS.h"
@@ -64,6 +67,12 @@ HRESULT PLMBatchCopyAsPlanned(PLMBatchSaveFacts& ioFacts, PLMBatchSavePlan& ioPl
   if (ioPlan.refusal != 0) {
     ioRecord.status = PLMBatchSaveStatus::Failed;
     ioRecord.code = ioPlan.refusal;
+    // A file that cannot be written because its file system is mounted read-only: the rights are not why.
+    velos::EntryInfo output;
+    if (ioPlan.refusal == PLMBatchSaveMessage::kNotWritable &&
+        velos::GetEntryInfo(iCopy.output.ToUtf8(), output, velos::AccessChecks::Write).ok() &&
+        output.readOnlySystem)
+      ioRecord.reason = iCopy.output + ": " + std::strerror(EROFS);
     return S_OK;
   }
   if (FAILED(outcome.result)) {
