@@ -228,6 +228,7 @@ class BatchRunner {
     }
     _result.inputReport = Utf8(report);
     _context.SetListOfDoc(_accepted);
+    std::vector<Candidate>().swap(_candidates);  // admitted: the results hold what the run needs of them
   }
 
   void SelectAndOpen() {
