@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "BatchOrder.h"
 #include "Candidates.h"
 #include "HostPaths.h"
 #include "HostText.h"
@@ -227,6 +228,7 @@ class BatchRunner {
     }
     _result.inputReport = Utf8(report);
     _context.SetListOfDoc(_accepted);
+    std::vector<Candidate>().swap(_candidates);  // admitted: the results hold what the run needs of them
   }
 
   void SelectAndOpen() {
@@ -359,9 +361,19 @@ class BatchRunner {
     std::vector<std::size_t> factOf(total, SIZE_MAX);
     for (std::size_t f = 0; f < _listedAt.size(); ++f) factOf[_listedAt[f]] = f;
 
-    Gathered gathered(total);
+    BatchOrder::Calls told;
+    told.beforeCandidates = [this](std::vector<std::optional<CandidateResult>>& ioAdmitted) {
+      ReportRefusals(ioAdmitted);
+    };
+    told.candidate = [this](const CandidateResult& iCandidate) { Record(iCandidate); };
+    told.document = [this](DocumentResult iDocument) { Show(std::move(iDocument)); };
+    if (_events.progress)
+      told.progress = [this](std::size_t iTold, std::size_t iDocuments) {
+        _events.progress(static_cast<int>(iTold), static_cast<int>(iDocuments), "");
+      };
+    BatchOrder order(total, told);
     for (std::size_t i = 0; i < total; ++i)
-      if (!_candidates[i].refusal.empty()) gathered.Admitted(i, HostRefusal(_candidates[i]));
+      if (!_candidates[i].refusal.empty()) order.Admitted(i, HostRefusal(_candidates[i]));
     std::vector<WorkerNews> ends(shares.size());
     std::size_t opened = 0;
     const auto body = [&](std::size_t iWorker, const velos::WorkerGroup::Send& iSend) {
@@ -372,14 +384,9 @@ class BatchRunner {
       if (!DecodeNews(iBytes, news)) return false;
       switch (news.kind) {
         case WorkerNews::Kind::Candidate:
-          if (news.index >= total || gathered.admitted[news.index]) return false;
-          if (gathered.Admitted(news.index, std::move(news.candidate))) TellCandidates(gathered);
-          break;
+          return order.Admitted(news.index, std::move(news.candidate));
         case WorkerNews::Kind::Document:
-          if (news.index >= total) return false;
-          gathered.waiting.emplace(news.index, std::move(news.document));
-          ShowReady(gathered);
-          break;
+          return order.Arrived(news.index, std::move(news.document));
         case WorkerNews::Kind::Opened:
           opened += news.index;
           break;
@@ -398,35 +405,20 @@ class BatchRunner {
     // What the workers left untold: after a stop, left out; else, for a worker that ended unasked, its
     // candidates counted accepted and its documents unknown, with where they were to go.
     std::vector<std::size_t> lostOf(shares.size(), 0);
-    if (!gathered.told) {
-      for (std::size_t i = 0; i < total && !_result.interrupted; ++i) {
-        if (gathered.admitted[i]) continue;
-        CandidateResult untold;
-        untold.path = _candidates[i].written;
-        untold.converted = _candidates[i].path;
-        untold.display = ForDisplay(_candidates[i].path);
-        gathered.Admitted(i, std::move(untold));
-      }
-      TellCandidates(gathered);
-    }
-    if (_result.interrupted) {
-      for (auto& [at, document] : gathered.waiting) Show(std::move(document));
-      gathered.waiting.clear();
-      gathered.next = gathered.order.size();
-    }
-    for (; gathered.next < gathered.order.size(); ++gathered.next) {
-      const std::size_t at = gathered.order[gathered.next];
-      const auto found = gathered.waiting.find(at);
-      if (found != gathered.waiting.end()) {
-        Show(std::move(found->second));
-        gathered.waiting.erase(found);
-        continue;
-      }
-      DocumentResult lost;
-      lost.id = gathered.ids[at];
-      if (workerOf[at] >= 0) ++lostOf[static_cast<std::size_t>(workerOf[at])];
-      Show(Lost(std::move(lost), factOf[at]));
-    }
+    const auto untold = [&](std::size_t iAt) {
+      CandidateResult candidate;
+      candidate.path = _candidates[iAt].written;
+      candidate.converted = _candidates[iAt].path;
+      candidate.display = ForDisplay(_candidates[iAt].path);
+      return candidate;
+    };
+    const auto lost = [&](std::size_t iAt, const std::string& iId) {
+      if (workerOf[iAt] >= 0) ++lostOf[static_cast<std::size_t>(workerOf[iAt])];
+      DocumentResult document;
+      document.id = iId;
+      return Lost(std::move(document), factOf[iAt]);
+    };
+    order.Finish(_result.interrupted, untold, lost);
     _result.selected = _result.interrupted ? opened : _result.documents.size();
     for (std::size_t w = 0; w < codes.size() && !_result.interrupted; ++w)
       if (codes[w] != 0 || lostOf[w] > 0)
@@ -444,7 +436,7 @@ class BatchRunner {
       if (ends[w].hasReturnCode && !_workerReturnCode) _workerReturnCode = ends[w];
     }
     if (_events.progress && !_result.interrupted)
-      _events.progress(static_cast<int>(gathered.order.size()), static_cast<int>(gathered.order.size()), "");
+      _events.progress(static_cast<int>(order.Documents()), static_cast<int>(order.Documents()), "");
     if (_options.durable || _batch.durable) SyncWrittenNames();
   }
 
@@ -479,25 +471,6 @@ class BatchRunner {
   }
 
  private:
-  // What the parent gathers from workers that run every phase: each candidate's admission once in, the
-  // accepted ones' order, and the documents that came before those ahead of them in batch order.
-  struct Gathered {
-    explicit Gathered(std::size_t iCandidates) : admitted(iCandidates), ids(iCandidates) {}
-    // True once every candidate is in.
-    bool Admitted(std::size_t iAt, CandidateResult iCandidate) {
-      ids[iAt] = iCandidate.converted;
-      admitted[iAt] = std::move(iCandidate);
-      return ++count == admitted.size();
-    }
-    std::vector<std::optional<CandidateResult>> admitted;
-    std::vector<std::string> ids;  // each candidate's id, as admission converted it
-    std::size_t count = 0;
-    bool told = false;               // the candidates were told, and order is known
-    std::vector<std::size_t> order;  // the accepted candidates, in batch order: the documents' order
-    std::size_t next = 0;            // the first of order not yet shown
-    std::map<std::size_t, DocumentResult> waiting;  // by candidate
-  };
-
   // A candidate the host refuses before the provider sees it.
   static CandidateResult HostRefusal(const Candidate& iCandidate) {
     CandidateResult outcome;
@@ -560,29 +533,13 @@ class BatchRunner {
     return _result.interrupted ? kWorkerStoppedOnRequest : 0;
   }
 
-  // Once every candidate is in: the candidates in batch order (the refusals told), with the batch's one
-  // report of the admission as one process makes it, then the documents that are ready.
-  void TellCandidates(Gathered& ioGathered) {
-    ReportRefusals(ioGathered);
-    for (std::size_t i = 0; i < ioGathered.admitted.size(); ++i) {
-      if (!ioGathered.admitted[i]) continue;
-      if (ioGathered.admitted[i]->verdict == 0) ioGathered.order.push_back(i);
-      Record(*ioGathered.admitted[i]);
-      ioGathered.admitted[i].reset();
-    }
-    ioGathered.told = true;
-    if (_events.progress && !ioGathered.order.empty())
-      _events.progress(0, static_cast<int>(ioGathered.order.size()), "");
-    ShowReady(ioGathered);
-  }
-
   // The provider appends each refusal to the batch's one report text, within its cap, in batch order: the
   // refusals the workers made are handed to it again in that order (a candidate already listed with the
   // list that holds it), so that the text and each refusal's part of it are one process's.
-  void ReportRefusals(Gathered& ioGathered) {
+  void ReportRefusals(std::vector<std::optional<CandidateResult>>& ioAdmitted) {
     VELUnicodeString report;
-    for (std::size_t i = 0; i < ioGathered.admitted.size(); ++i) {
-      std::optional<CandidateResult>& candidate = ioGathered.admitted[i];
+    for (std::size_t i = 0; i < ioAdmitted.size(); ++i) {
+      std::optional<CandidateResult>& candidate = ioAdmitted[i];
       if (!candidate || candidate->verdict == 0 || _candidates[i].path.empty()) continue;
       VELUnicodeString path = Unicode(_candidates[i].path);
       VELListValVELUnicodeString listed;
@@ -595,20 +552,6 @@ class BatchRunner {
     }
     VELCatalogs::TakeRendered();
     _result.inputReport = Utf8(report);
-  }
-
-  // Shows the documents whose turn has come, in batch order.
-  void ShowReady(Gathered& ioGathered) {
-    if (!ioGathered.told) return;
-    for (; ioGathered.next < ioGathered.order.size(); ++ioGathered.next) {
-      const auto found = ioGathered.waiting.find(ioGathered.order[ioGathered.next]);
-      if (found == ioGathered.waiting.end()) break;
-      Show(std::move(found->second));
-      ioGathered.waiting.erase(found);
-      if (_events.progress)
-        _events.progress(static_cast<int>(ioGathered.next + 1), static_cast<int>(ioGathered.order.size()),
-                         "");
-    }
   }
 
   // A document whose outcome came, told in batch order: its conflict, then its line.

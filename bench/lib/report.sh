@@ -70,8 +70,8 @@ Linux $(uname -r), $(cp --version | head -1), $(rsync --version | head -1 | awk 
 ## Whole job
 
 plmbatch runs \`plmbatch run BATCH --quiet --no-progress --jobs N\`, with one mapping line per source folder,
-\`KeepFileTree\` and \`File_replace\` on, renaming and trace off; \`--jobs N\` shares the saves among N worker
-processes, one receiving folder to a worker. Its times include reading the batch, listing the
+\`KeepFileTree\` and \`File_replace\` on, renaming and trace off; \`--jobs N\` shares the run among N worker
+processes, one receiving folder to a worker, each admitting, opening and saving its share. Its times include reading the batch, listing the
 tree, admitting, opening and saving every document. \`atomic copy (floor)\` is bench/floor/atomic-copy.c: the least
 a copy can do while no target is ever seen half-written and each keeps its source's mode and times (an unnamed
 file per document, linked under its name), with none of plmbatch's checks. \`xargs -P8 cp -r (floor)\` is what a
