@@ -3,6 +3,11 @@
 // saved at all: neither replaced nor backed up; a changed one is saved as before. `plmbatch undo` of a run's
 // report puts the receiving area back as it was before the run, where the run's files are still as it left
 // them.
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 #include <functional>
 #include <map>
 
@@ -90,27 +95,60 @@ TEST_F(ReleaseAgain, AnUnchangedDocumentIsNotSavedAgain) {
     std::vector<std::string> statuses;  // drawing, pump, valve
     std::size_t backUps;                // made by the second release
   } cases[] = {
-      {"nothing changed", [] {}, "", {"unchanged", "unchanged", "unchanged"}, 0},
-      {"one source changed",
-       [this] { WriteFile("vault/src/parts/PUMP.model", "pump v3, longer"); },
-       "",
-       {"unchanged", "replaced", "unchanged"},
-       1},
-      // Other bytes of the same size and time: the quick check sees no change, the checksum does.
-      {"same size and time", [this] { SameSizeAndTime(); }, "", {"unchanged", "unchanged", "unchanged"}, 0},
-      {"same size and time, by content",
-       [this] { SameSizeAndTime(); },
-       " --checksum",
-       {"unchanged", "replaced", "unchanged"},
-       1},
-      // A target touched since (its time changed): saved again.
-      {"target touched",
-       [this] {
-         fs::last_write_time(Native("out/released/parts/VALVE.model"), fs::file_time_type::clock::now());
-       },
-       "",
-       {"unchanged", "unchanged", "replaced"},
-       1},
+    {"nothing changed", [] {}, "", {"unchanged", "unchanged", "unchanged"}, 0},
+    {"one source changed",
+     [this] { WriteFile("vault/src/parts/PUMP.model", "pump v3, longer"); },
+     "",
+     {"unchanged", "replaced", "unchanged"},
+     1},
+    // Other bytes of the same size and time: the quick check sees no change, the checksum does.
+    {"same size and time", [this] { SameSizeAndTime(); }, "", {"unchanged", "unchanged", "unchanged"}, 0},
+    {"same size and time, by content",
+     [this] { SameSizeAndTime(); },
+     " --checksum",
+     {"unchanged", "replaced", "unchanged"},
+     1},
+    // A target touched since (its time changed): saved again; by content it still holds the document.
+    {"target touched",
+     [this] {
+       fs::last_write_time(Native("out/released/parts/VALVE.model"), fs::file_time_type::clock::now());
+     },
+     "",
+     {"unchanged", "unchanged", "replaced"},
+     1},
+    {"target touched, by content",
+     [this] {
+       fs::last_write_time(Native("out/released/parts/VALVE.model"), fs::file_time_type::clock::now());
+     },
+     " --checksum",
+     {"unchanged", "unchanged", "unchanged"},
+     0},
+    // A target of another size with the source's time: saved again.
+    {"target of another size, same time",
+     [this] {
+       const auto time = fs::last_write_time(Native("vault/src/parts/PUMP.model"));
+       WriteFile("out/released/parts/PUMP.model", "pump v2 and more");
+       fs::last_write_time(Native("out/released/parts/PUMP.model"), time);
+     },
+     "",
+     {"unchanged", "replaced", "unchanged"},
+     1},
+#if !defined(_WIN32)
+    // A link at the target of the source's size and time is no release of it: replaced, never followed.
+    {"a link of the same size and time at the target",
+     [this] {
+       const std::string target = Native("out/released/parts/PUMP.model");
+       fs::remove(target);
+       fs::create_symlink("pump.v2", target);  // as many bytes as "pump v2"
+       struct stat source {};
+       ASSERT_EQ(::stat(Native("vault/src/parts/PUMP.model").c_str(), &source), 0);
+       const timespec times[2] = {source.st_atim, source.st_mtim};
+       ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+     },
+     "",
+     {"unchanged", "replaced", "unchanged"},
+     1},
+#endif
   };
   for (const auto& c : cases) {
     fs::remove_all(Native("out"));
@@ -133,9 +171,12 @@ TEST_F(ReleaseAgain, AnUnchangedDocumentIsNotSavedAgain) {
       EXPECT_NE(second.out.find(", " + std::to_string(unchanged) + " unchanged"), std::string::npos)
           << second.out;
     }
-    for (const json& d : second.report["documents"]) {
+    for (std::size_t i = 0; i < second.report["documents"].size(); ++i) {
+      const json& d = second.report["documents"][i];
       if (d["status"] == "unchanged") {
         EXPECT_TRUE(d["backups"].empty()) << c.what;
+        // The target that holds it is told, as the first release told it.
+        EXPECT_EQ(d["save"]["target"], first.report["documents"][i]["save"]["target"]) << c.what;
       }
     }
   }
@@ -152,13 +193,23 @@ TEST_F(ReleaseAgain, TheTagsOfNonModifiedDocumentsStillGovernThoseMarkedNo) {
   EXPECT_FALSE(Exists("out/released/parts/PUMP.model"));
 }
 
+// A host save of an unchanged document copies and backs up nothing, and tells its target; one the batch says
+// is modified is saved again all the same.
 TEST_F(ReleaseAgain, AHostSaveOfAnUnchangedDocumentCopiesAndBacksUpNothing) {
   WriteReleaseBatch("auto", R"(<Document>C:\src\parts\PUMP.model</Document>)", /*iHost=*/true);
-  ASSERT_EQ(Statuses(Run(RunBatch())), (std::vector<std::string>{"written"}));
+  const Outcome first = Run(RunBatch());
+  ASSERT_EQ(Statuses(first), (std::vector<std::string>{"written"}));
   const Outcome again = Run(RunBatch());
   EXPECT_EQ(again.exitCode, 0) << again.err;
   EXPECT_EQ(Statuses(again), (std::vector<std::string>{"unchanged"}));
+  EXPECT_EQ(again.report["documents"][0]["save"]["target"], first.report["documents"][0]["save"]["target"]);
   EXPECT_EQ(BackUps(), 0u);
+
+  WriteReleaseBatch("yes", R"(<Document>C:\src\parts\PUMP.model</Document>)", /*iHost=*/true);
+  const Outcome modified = Run(RunBatch());
+  EXPECT_EQ(modified.exitCode, 0) << modified.err;
+  EXPECT_EQ(Statuses(modified), (std::vector<std::string>{"replaced"}));
+  EXPECT_EQ(BackUps(), 1u);
 }
 
 // A copy keeps its source's mode: a read-only source gives a read-only release, which the next release of a
