@@ -450,8 +450,7 @@ TEST_F(EndToEnd, NoNameBreaksTheLinesOrTheJson) {
   fs::create_directories(Native("out/odd"));
   WriteBatch(R"(<Input provider="File"><Folder include="*.model">C:\src\odd</Folder></Input>)",
              "<Output provider=\"File\"><Tag name=\"Directory_mapping\">"
-             "<Value>IN=C:\\src\\odd OUT=D:\\odd RES=o</Value></Tag>"
-             "<Tag name=\"Append_string\"><Value>\xC3\x28</Value></Tag></Output>");
+             "<Value>IN=C:\\src\\odd OUT=D:\\odd RES=o</Value></Tag></Output>");
   Outcome o = Run(RunBatch());
   EXPECT_EQ(o.exitCode, 1) << o.err;
   ASSERT_TRUE(o.report.is_object()) << o.err;
@@ -484,10 +483,16 @@ TEST_F(EndToEnd, NoNameBreaksTheLinesOrTheJson) {
   EXPECT_EQ(check.exitCode, 1) << check.err;
   const json admission = json::parse(check.out);
   EXPECT_EQ(admission["candidates"].size(), 4u);
-  Outcome tags = Run("tags " + Quoted(Native("batch.xml")) + " --json", false);
-  EXPECT_EQ(tags.exitCode, 0) << tags.err;
-  const json shown = json::parse(tags.out);
-  EXPECT_EQ(shown["output"]["tags"]["Append_string"][0], "\xEF\xBF\xBD(");
+
+  // A value that is not UTF-8 in the batch file itself: every command refuses the file, naming the line.
+  WriteBatch(
+      R"(<Input provider="File"><Folder include="*.model">C:\src\odd</Folder></Input>)",
+      "<Output provider=\"File\">\n<Tag name=\"Append_string\"><Value>\xC3\x28</Value></Tag></Output>");
+  for (const char* command : {"run", "check", "tags"}) {
+    const Outcome refused = Run(std::string(command) + " " + Quoted(Native("batch.xml")), false);
+    EXPECT_EQ(refused.exitCode, 2) << command << refused.err;
+    EXPECT_NE(refused.err.find("batch.xml:7: "), std::string::npos) << command << refused.err;
+  }
 }
 
 #endif
