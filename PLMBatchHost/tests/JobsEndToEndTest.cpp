@@ -325,7 +325,8 @@ TEST_F(Shards, ReportsOfAnotherRunOrThatDoNotAddUpAreRefusedNamingTheShardAndThe
   // Shard 1 of another batch: its documents go elsewhere.
   const std::string batch = ReadFile("batch.xml");
   std::string other = batch;
-  other.replace(other.find("D:\\released\\parts"), 17, "D:\\released\\other");
+  const std::string parts = "\\released\\parts";  // after D: here, after the folder of out/ on Windows
+  other.replace(other.find(parts), parts.size(), "\\released\\other");
   WriteFile("batch.xml", other);
   runShard(1, "", "other1.json");
   WriteFile("batch.xml", batch);
