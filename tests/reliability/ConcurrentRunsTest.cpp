@@ -1,6 +1,7 @@
-// Two plmbatch runs at once into one receiving folder, each writing the same names with contents of its own:
-// no name is reported written by both, each written name holds its run's content, and with back-ups on no
-// content of either run, nor any file that was there before, is lost, and every back-up is in a report.
+// plmbatch runs at once into one receiving folder, each writing the same names with contents of its own: of
+// two, no name is reported written by both and each written name holds its run's content; of three with
+// back-ups on, no content of any run, nor any file that was there before, is lost, and every back-up on disk
+// is in a report.
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,11 @@ pid_t Start(const std::string& iBatch, const std::string& iReport) {
 
 class ConcurrentRuns : public VELTempDirTest {
  protected:
-  // Sources of runs "A" and "B" (vault/A, vault/B), both mapped to out/shared; the earlier release of every
+  // Sources of the runs (vault/A, vault/B, ...), all mapped to out/shared; the earlier release of every
   // tenth name is there already when `earlier`.
-  void Create(bool iReplacing, bool iEarlier) {
+  void Create(bool iReplacing, bool iEarlier, const std::vector<std::string>& iRuns = {"A", "B"}) {
     fs::create_directories(Native("out/shared"));
-    for (const std::string run : {"A", "B"}) {
+    for (const std::string& run : iRuns) {
       for (int i = 0; i < kNames; ++i)
         WriteContent(Native("vault/" + run + "/" + NameOf(i)), ContentOf(run, i));
       WriteFile(run + ".xml",
@@ -73,17 +74,20 @@ class ConcurrentRuns : public VELTempDirTest {
     }
   }
 
-  // Runs A and B at once; each run's report.
-  std::map<std::string, nlohmann::json> RunBoth() {
-    const pid_t a = Start(Native("A.xml"), Native("A.json"));
-    const pid_t b = Start(Native("B.xml"), Native("B.json"));
-    EXPECT_GT(a, 0);
-    EXPECT_GT(b, 0);
-    const int exitA = WaitProgram(a), exitB = WaitProgram(b);
-    EXPECT_TRUE(exitA == 0 || exitA == 1) << exitA;
-    EXPECT_TRUE(exitB == 0 || exitB == 1) << exitB;
-    return {{"A", nlohmann::json::parse(ReadFile("A.json"))},
-            {"B", nlohmann::json::parse(ReadFile("B.json"))}};
+  // Runs A and B (or iRuns) at once; each run's report.
+  std::map<std::string, nlohmann::json> RunBoth(const std::vector<std::string>& iRuns = {"A", "B"}) {
+    std::vector<pid_t> pids;
+    for (const std::string& run : iRuns) {
+      pids.push_back(Start(Native(run + ".xml"), Native(run + ".json")));
+      EXPECT_GT(pids.back(), 0) << run;
+    }
+    std::map<std::string, nlohmann::json> reports;
+    for (std::size_t r = 0; r < iRuns.size(); ++r) {
+      const int exit = WaitProgram(pids[r]);
+      EXPECT_TRUE(exit == 0 || exit == 1) << iRuns[r] << ": " << exit;
+      reports[iRuns[r]] = nlohmann::json::parse(ReadFile(iRuns[r] + ".json"));
+    }
+    return reports;
   }
 
   // The file names that a run's report says it wrote (message -104).
@@ -128,15 +132,15 @@ TEST_F(ConcurrentRuns, WithReplacingOffNoNameIsReportedWrittenByBoth) {
   }
 }
 
-TEST_F(ConcurrentRuns, WithReplacingAndBackUpsNothingOfEitherRunIsLost) {
-  Create(/*replacing=*/true, /*earlier=*/true);
-  auto reports = RunBoth();
+TEST_F(ConcurrentRuns, WithReplacingAndBackUpsNothingOfAnyRunIsLostAndEveryBackUpIsReported) {
+  const std::vector<std::string> runs = {"A", "B", "C"};
+  Create(/*replacing=*/true, /*earlier=*/true, runs);
+  auto reports = RunBoth(runs);
   // Both runs may give one replaced file a back-up name at the same instant: it is then kept under two
   // back-up names (of one inode). Nothing is ever missing.
   const std::multiset<std::string> contents = Contents();
   for (int i = 0; i < kNames; ++i) {
-    EXPECT_GE(contents.count(ContentOf("A", i)), 1u) << NameOf(i);
-    EXPECT_GE(contents.count(ContentOf("B", i)), 1u) << NameOf(i);
+    for (const std::string& run : runs) EXPECT_GE(contents.count(ContentOf(run, i)), 1u) << run << NameOf(i);
     if (i % 10 == 0) {
       EXPECT_GE(contents.count("earlier " + NameOf(i)), 1u) << NameOf(i);
     }
@@ -144,7 +148,8 @@ TEST_F(ConcurrentRuns, WithReplacingAndBackUpsNothingOfEitherRunIsLost) {
   // Each name holds the content of one of the runs; everything else is a back-up of it.
   for (int i = 0; i < kNames; ++i) {
     const auto target = ReadContent(Native("out/shared/" + NameOf(i)));
-    EXPECT_TRUE(target == ContentOf("A", i) || target == ContentOf("B", i)) << NameOf(i);
+    EXPECT_TRUE(target == ContentOf("A", i) || target == ContentOf("B", i) || target == ContentOf("C", i))
+        << NameOf(i);
   }
   std::set<std::string> onDisk;
   for (const auto& entry : fs::directory_iterator(Native("out/shared"))) {

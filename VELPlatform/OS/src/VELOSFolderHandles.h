@@ -31,7 +31,8 @@ void Confirm(const std::string& path, const struct stat* st);
 
 // Before an operation works in the native folder `dir` through its kept handle: the folder at that path is
 // looked at by its whole path, and the handle goes unless it holds that folder (a later call opens the one
-// now there). Nothing is done when no handle of `dir` is kept.
+// now there); a look at that path since the last operation in it (Confirm) stands for it. Nothing is done
+// when no handle of `dir` is kept.
 void ConfirmBeforeUse(const std::string& dir);
 
 // The answer of the thread's last GetEntryInfo, when the object reuses it, `path` is the same and `checks`

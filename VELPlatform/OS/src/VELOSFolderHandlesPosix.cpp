@@ -17,6 +17,8 @@ struct FolderHandles::Kept {
     UniqueFd fd;
     unsigned lastUse = 0;
     bool identified = false;  // dev and ino known (asked only when the folder's path is looked at)
+    // Its path was looked at and found to be this folder since the last operation began in it.
+    bool confirmed = false;
     dev_t dev = 0;
     ino_t ino = 0;
   };
@@ -51,6 +53,7 @@ struct FolderHandles::Kept {
       }
       folder->path.assign(path);
       folder->identified = false;
+      folder->confirmed = false;
       folder->fd = UniqueFd(sys::OpenFolder(folder->path.c_str()));
       if (!folder->fd.valid()) return -1;
     }
@@ -116,14 +119,24 @@ void Confirm(const std::string& path, const struct stat* st) {
   if (st == nullptr || !S_ISDIR(st->st_mode) || !folder->identified || st->st_dev != folder->dev ||
       st->st_ino != folder->ino) {
     folder->fd.Reset();
+    return;
   }
+  folder->confirmed = true;
 }
 
 void ConfirmBeforeUse(const std::string& dir) {
-  if (active == nullptr || active->Find(dir) == nullptr) return;
+  if (active == nullptr) return;
+  FolderHandles::Kept::Folder* folder = active->Find(dir);
+  if (folder == nullptr) return;
+  // A look at the folder's path just before (the check of a receiving folder) confirmed it already.
+  if (folder->confirmed) {
+    folder->confirmed = false;
+    return;
+  }
   struct stat st {};
   const bool found = sys::StatAt(AT_FDCWD, dir.c_str(), &st, 0) == 0;
   Confirm(dir, found ? &st : nullptr);
+  folder->confirmed = false;
 }
 
 bool Recall(const std::string& path, AccessChecks checks, EntryInfo& info) {

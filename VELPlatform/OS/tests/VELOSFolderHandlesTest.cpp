@@ -74,9 +74,10 @@ TEST_F(VELOSCopyTest, AFolderReplacedAtItsPathIsTheOneWorkedInOnceItIsLookedAt) 
   }
 }
 
-// A folder replaced at its path while its handle is kept, with no look at the folder itself: a look at an
-// entry in it answers what the whole path finds (a sub-folder that only the old one holds is not there), and
-// a copy into it goes to the folder now at the path. Nothing goes to the one renamed away.
+// A folder replaced at its path while its handle is kept, with no look at the folder itself since the last
+// copy into it: a look at an entry in it answers what the whole path finds (a sub-folder that only the old
+// one holds is not there), and a copy into it goes to the folder now at the path. Nothing goes to the one
+// renamed away.
 TEST_F(VELOSCopyTest, AFolderReplacedAtItsPathIsNeverWorkedInThroughItsOldHandle) {
   MakeFile("src/a", "a", Access::Writable, kPastTime);
   MakeFile("src/b", "b", Access::Writable, kPastTime);
@@ -90,6 +91,10 @@ TEST_F(VELOSCopyTest, AFolderReplacedAtItsPathIsNeverWorkedInThroughItsOldHandle
     fs::create_directory(Path("dst/sub"));
     velos::FolderHandles handles;
     ASSERT_TRUE(Copy("a", "a").ok()) << c.how;  // the handle of dst is kept from now on
+    // A look at the folder confirms its handle for the next copy only.
+    velos::EntryInfo folder;
+    ASSERT_TRUE(velos::GetEntryInfo(Windows("dst"), folder).ok()) << c.how;
+    ASSERT_TRUE(Copy("a", "a2").ok()) << c.how;
     fs::rename(Path("dst"), Path("old"));
     fs::create_directory(Path("dst"));
     if (c.backUp) MakeFile("dst/b", "earlier b", Access::Writable, kPastTime);
@@ -114,6 +119,7 @@ TEST_F(VELOSCopyTest, AFolderReplacedAtItsPathIsNeverWorkedInThroughItsOldHandle
     EXPECT_FALSE(Exists("old/b")) << c.how;
     EXPECT_FALSE(Exists("old/b.bak")) << c.how;
     EXPECT_EQ(ReadFile("old/a"), "a") << c.how;
+    EXPECT_EQ(ReadFile("old/a2"), "a") << c.how;
   }
 }
 
