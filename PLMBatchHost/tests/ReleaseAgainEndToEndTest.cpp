@@ -339,6 +339,48 @@ TEST_F(ReleaseAgain, UndoLeavesWhatChangedSinceTheRunAndSaysSo) {
   }
 }
 
+// A folder the run made that holds a file the run did not write stays, and the dry undo says so first.
+TEST_F(ReleaseAgain, UndoLeavesAFolderItMadeThatHoldsAnotherFile) {
+  EarlierRelease();
+  WriteRenamedRelease();
+  ASSERT_EQ(Run(RunBatch() + " --report " + Quoted(Native("release.json")), false).exitCode, 0);
+  WriteFile("out/released/drawings/notes.txt", "added after the run");
+  const Outcome dry = Run(Undo("--dry-run"), false);
+  EXPECT_NE(dry.out.find("1 to restore, 2 to remove, 0 already undone, 0 left; 0 folders to remove"),
+            std::string::npos)
+      << dry.out;
+  const Outcome undo = Run(Undo(), false);
+  EXPECT_NE(undo.out.find("1 restored, 2 removed, 0 already undone, 0 left; 0 folders removed"),
+            std::string::npos)
+      << undo.out;
+  EXPECT_EQ(ReadFile("out/released/drawings/notes.txt"), "added after the run");
+  EXPECT_FALSE(Exists("out/released/drawings/PUMP.drw"));
+}
+
+// Two documents of one run replaced one file in turn: undone from the last, the file that was there before
+// the run is back, and no back-up is left.
+TEST_F(ReleaseAgain, UndoOfTwoDocumentsOfOneTargetPutsTheEarlierFileBack) {
+  WriteFile("vault/src/copy/PUMP.model", "another pump");
+  WriteFile("out/released/parts/PUMP.model", "pump v1");
+  WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document>
+      <Document>C:\src\copy\PUMP.model</Document></Input>)",
+             R"(<Output provider="File">
+      <Tag name="Directory_mapping">
+        <Value>IN=C:\src\parts OUT=D:\released\parts RES=p</Value>
+        <Value>IN=C:\src\copy OUT=D:\released\parts RES=p</Value>
+      </Tag>
+      <Tag name="KeepFileTree"><Value>Yes</Value></Tag>
+      <Tag name="File_replace"><Value>Yes</Value></Tag>
+      <Tag name="SaveBackUpData"><Value>Yes</Value></Tag></Output>)");
+  const std::map<std::string, std::string> before = OutTree();
+  const Outcome release = Run(RunBatch() + " --report " + Quoted(Native("release.json")), false);
+  ASSERT_EQ(release.exitCode, 1) << release.err;  // the second document is a conflict
+  ASSERT_EQ(ReadFile("out/released/parts/PUMP.model"), "another pump");
+  const Outcome undo = Run(Undo(), false);
+  EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+  EXPECT_EQ(OutTree(), before) << undo.out;
+}
+
 TEST_F(ReleaseAgain, UndoRefusesAReportItCannotPutBackAndChangesNothing) {
   EarlierRelease();
   WriteRenamedRelease();
