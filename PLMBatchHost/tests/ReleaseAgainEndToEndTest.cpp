@@ -275,34 +275,110 @@ TEST_F(ReleaseAgain, UndoPutsTheReceivingAreaBackAsItWasAndAgainFindsItDone) {
   EXPECT_NE(again.out.find("3 already undone"), std::string::npos) << again.out;
 }
 
+// What changed since the run is left as it is, said, and the exit code is 1; the rest is put back.
 TEST_F(ReleaseAgain, UndoLeavesWhatChangedSinceTheRunAndSaysSo) {
+  // The first back-up under out/released/parts of the file iName.
+  const auto backUpOf = [this](const std::string& iName) {
+    for (const auto& entry : fs::directory_iterator(Native("out/released/parts")))
+      if (entry.path().filename().string().rfind(iName + ".DLC.", 0) == 0)
+        return "released/parts/" + entry.path().filename().string();
+    return std::string();
+  };
   const struct {
     const char* what;
     bool backUps;
-    std::function<void()> after;  // done to the release before the undo
-    const char* left;             // the target left, under out/
+    std::function<std::string()> after;  // done to the release before the undo; the file left (under out/)
     const char* why;
   } cases[] = {
       {"a target written over since", true,
-       [this] { WriteFile("out/released/parts/VALVE_R.model", "valve v1 edited"); },
-       "released/parts/PUMP.model", "changed since the run"},
-      {"no back-up of the replaced file", false, [] {}, "released/parts/VALVE_R.model", "was not backed up"},
+       [this] {
+         WriteFile("out/released/parts/VALVE_R.model", "valve v1 edited");
+         return std::string("released/parts/VALVE_R.model");
+       },
+       "changed since the run"},
+      // Only its time tells.
+      {"a target rewritten at its size since", true,
+       [this] {
+         WriteFile("out/released/parts/VALVE_R.model", "valve v9");
+         return std::string("released/parts/VALVE_R.model");
+       },
+       "changed since the run"},
+      {"a replaced target and its back-up gone since", true,
+       [&, this] {
+         fs::remove(Native("out/" + backUpOf("VALVE_R.model")));
+         fs::remove(Native("out/released/parts/VALVE_R.model"));
+         return std::string();
+       },
+       "changed since the run"},
+      {"a back-up by copy written over since", true,
+       [&, this] {
+         const std::string backUp = backUpOf("VALVE.model");
+         WriteFile("out/" + backUp, "valve v0, edited in its back-up");
+         return backUp;
+       },
+       "back-up changed since the run"},
+      {"no back-up of the replaced file", false, [] { return std::string("released/parts/VALVE_R.model"); },
+       "was not backed up"},
   };
   for (const auto& c : cases) {
     EarlierRelease();
     WriteRenamedRelease(c.backUps);
     const Outcome release = Run(RunBatch() + " --report " + Quoted(Native("release.json")), false);
     ASSERT_EQ(release.exitCode, 0) << c.what << release.err;
-    c.after();
-    const std::string kept = ReadFile(std::string("out/") + c.left);
+    const std::string left = c.after();
+    const std::string kept = left.empty() ? "" : ReadFile("out/" + left);
     const Outcome undo = Run(Undo(), false);
     EXPECT_EQ(undo.exitCode, 1) << c.what << undo.out;
-    EXPECT_NE(undo.err.find(c.why), std::string::npos) << c.what << undo.err;
-    EXPECT_EQ(ReadFile(std::string("out/") + c.left), kept) << c.what;
+    EXPECT_NE((undo.out + undo.err).find(c.why), std::string::npos) << c.what << undo.out << undo.err;
+    if (!left.empty()) {
+      EXPECT_EQ(ReadFile("out/" + left), kept) << c.what;
+    }
     // The rest is put back all the same.
     EXPECT_FALSE(Exists("out/released/drawings")) << c.what;
     EXPECT_FALSE(Exists("out/released/parts/PUMP_R.model")) << c.what;
   }
+}
+
+// A folder the run made that holds a file the run did not write stays, and the dry undo says so first.
+TEST_F(ReleaseAgain, UndoLeavesAFolderItMadeThatHoldsAnotherFile) {
+  EarlierRelease();
+  WriteRenamedRelease();
+  ASSERT_EQ(Run(RunBatch() + " --report " + Quoted(Native("release.json")), false).exitCode, 0);
+  WriteFile("out/released/drawings/notes.txt", "added after the run");
+  const Outcome dry = Run(Undo("--dry-run"), false);
+  EXPECT_NE(dry.out.find("1 to restore, 2 to remove, 0 already undone, 0 left; 0 folders to remove"),
+            std::string::npos)
+      << dry.out;
+  const Outcome undo = Run(Undo(), false);
+  EXPECT_NE(undo.out.find("1 restored, 2 removed, 0 already undone, 0 left; 0 folders removed"),
+            std::string::npos)
+      << undo.out;
+  EXPECT_EQ(ReadFile("out/released/drawings/notes.txt"), "added after the run");
+  EXPECT_FALSE(Exists("out/released/drawings/PUMP.drw"));
+}
+
+// Two documents of one run replaced one file in turn: undone from the last, the file that was there before
+// the run is back, and no back-up is left.
+TEST_F(ReleaseAgain, UndoOfTwoDocumentsOfOneTargetPutsTheEarlierFileBack) {
+  WriteFile("vault/src/copy/PUMP.model", "another pump");
+  WriteFile("out/released/parts/PUMP.model", "pump v1");
+  WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document>
+      <Document>C:\src\copy\PUMP.model</Document></Input>)",
+             R"(<Output provider="File">
+      <Tag name="Directory_mapping">
+        <Value>IN=C:\src\parts OUT=D:\released\parts RES=p</Value>
+        <Value>IN=C:\src\copy OUT=D:\released\parts RES=p</Value>
+      </Tag>
+      <Tag name="KeepFileTree"><Value>Yes</Value></Tag>
+      <Tag name="File_replace"><Value>Yes</Value></Tag>
+      <Tag name="SaveBackUpData"><Value>Yes</Value></Tag></Output>)");
+  const std::map<std::string, std::string> before = OutTree();
+  const Outcome release = Run(RunBatch() + " --report " + Quoted(Native("release.json")), false);
+  ASSERT_EQ(release.exitCode, 1) << release.err;  // the second document is a conflict
+  ASSERT_EQ(ReadFile("out/released/parts/PUMP.model"), "another pump");
+  const Outcome undo = Run(Undo(), false);
+  EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+  EXPECT_EQ(OutTree(), before) << undo.out;
 }
 
 TEST_F(ReleaseAgain, UndoRefusesAReportItCannotPutBackAndChangesNothing) {
@@ -314,6 +390,7 @@ TEST_F(ReleaseAgain, UndoRefusesAReportItCannotPutBackAndChangesNothing) {
   broken["documents"][1]["undo"]["written"] = "yesterday";
   WriteFile("broken.json", broken.dump());
   WriteFile("other.json", R"({"documents": 3})");
+  WriteFile("undone.json", R"({"undo": true, "dryRun": false, "exitCode": 0, "documents": []})");
   const std::map<std::string, std::string> released = OutTree();
   const struct {
     const char* report;
@@ -321,6 +398,7 @@ TEST_F(ReleaseAgain, UndoRefusesAReportItCannotPutBackAndChangesNothing) {
   } cases[] = {{"dry.json", "dry run"},
                {"broken.json", "document 2 of the report has no valid \"undo.written\""},
                {"other.json", "is not the report of a run"},
+               {"undone.json", "is not the report of a run"},
                {"missing.json", "cannot be read"}};
   for (const auto& c : cases) {
     const Outcome o = Run("undo " + Quoted(Native(c.report)), false);
