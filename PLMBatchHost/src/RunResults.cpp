@@ -86,6 +86,7 @@ void DocumentResults::push_back(const DocumentResult& iDocument) {
   record.displayFromDrives = !iDocument.id.empty() && iDocument.display == ForDisplay(iDocument.id);
   if (!record.displayFromDrives)
     record.display = AddOnce(_texts, iDocument.display, std::array<TextPool::Ref, 1>{record.id});
+  KeepPlanned(_records.size(), iDocument);
   _records.push_back(record);
 }
 
@@ -93,6 +94,7 @@ void DocumentResults::PushWithDrivesDisplay(const DocumentResult& iDocument) {
   Record record = Pack(iDocument, nullptr);
   record.id = _texts.Add(iDocument.id);
   record.displayFromDrives = true;
+  KeepPlanned(_records.size(), iDocument);
   _records.push_back(record);
 }
 
@@ -102,11 +104,14 @@ void DocumentResults::Update(std::size_t iIndex, const DocumentResult& iDocument
   record.display = _records[iIndex].display;
   record.displayFromDrives = _records[iIndex].displayFromDrives;
   _records[iIndex] = record;
+  KeepPlanned(iIndex, iDocument);
 }
 
 void DocumentResults::Truncate(std::size_t iCount) {
   if (iCount >= _records.size()) return;
   _records.resize(iCount);
+  for (auto at = _planned.begin(); at != _planned.end();)
+    at = at->first >= iCount ? _planned.erase(at) : std::next(at);
   std::uint32_t messages = 0, backUps = 0, folders = 0;  // the ends of the kept records' lists
   for (const Record& record : _records) {
     messages = std::max(messages, record.firstMessage + record.messageCount);
@@ -117,6 +122,12 @@ void DocumentResults::Truncate(std::size_t iCount) {
   _backUps.resize(backUps);
   _backUpFacts.resize(backUps);
   _folders.resize(folders);
+}
+
+void DocumentResults::KeepPlanned(std::size_t iIndex, const DocumentResult& iDocument) {
+  _planned.erase(iIndex);
+  if (iDocument.lost)
+    _planned[iIndex] = {_texts.Add(iDocument.plannedFolder), _texts.Add(iDocument.plannedName)};
 }
 
 DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, const Record* iBefore) {
@@ -169,8 +180,6 @@ DocumentResults::Record DocumentResults::Pack(const DocumentResult& iDocument, c
   record.reason = AddOnce(_texts, save.reason, before);
   record.conflict = iDocument.conflict;
   record.lost = iDocument.lost;
-  record.plannedFolder = _texts.Add(iDocument.plannedFolder);
-  record.plannedName = _texts.Add(iDocument.plannedName);
   return record;
 }
 
@@ -225,8 +234,10 @@ DocumentResult DocumentResults::WithoutDisplay(std::size_t iIndex) const {
   save.reason = _texts.View(record.reason);
   document.conflict = record.conflict;
   document.lost = record.lost;
-  document.plannedFolder = _texts.View(record.plannedFolder);
-  document.plannedName = _texts.View(record.plannedName);
+  if (const auto planned = _planned.find(iIndex); record.lost && planned != _planned.end()) {
+    document.plannedFolder = _texts.View(planned->second.first);
+    document.plannedName = _texts.View(planned->second.second);
+  }
   return document;
 }
 

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "PLMBatchSaveRecord.h"
@@ -220,7 +222,7 @@ class DocumentResults {
     TextPool::Ref parameter, text;
   };
   struct Record {
-    TextPool::Ref id, display, openReport, saveReport, target, targetReal, reason, plannedFolder, plannedName;
+    TextPool::Ref id, display, openReport, saveReport, target, targetReal, reason;
     HRESULT openResult = S_OK, saveResult = S_OK;
     int openCode = 0, saveCode = 0, code = 0;
     std::uint32_t firstMessage = 0, messageCount = 0;
@@ -235,6 +237,8 @@ class DocumentResults {
   };
   // The record of iDocument but its id and display, which the caller sets.
   Record Pack(const DocumentResult& iDocument, const Record* iBefore);
+  // Keeps where entry iIndex was to go when it is lost (few are: kept apart from the records).
+  void KeepPlanned(std::size_t iIndex, const DocumentResult& iDocument);
 
   TextPool _texts;
   std::vector<Message> _messages;
@@ -242,6 +246,7 @@ class DocumentResults {
   std::vector<PLMBatchFileFacts> _backUpFacts;  // beside _backUps
   std::vector<TextPool::Ref> _folders;
   std::vector<Record> _records;
+  std::unordered_map<std::size_t, std::pair<TextPool::Ref, TextPool::Ref>> _planned;  // lost: folder, name
 };
 
 }  // namespace plmbatch
