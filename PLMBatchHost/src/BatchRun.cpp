@@ -650,16 +650,16 @@ RunResult RunBatch(const BatchFile& iBatch, const HostOptions& iOptions, RunScop
     BatchRunner runner(iBatch, iOptions, iEvents, result);
     if (runner.SetUp()) {
       // Each phase looks in the same few folders document after document: its calls are made in handles of
-      // them. Admission only looks, so the provider's second look at a path it just looked at is answered.
+      // them. Admission, selection and opening only look, before any save: each path is looked at once
+      // for the three of them.
+      bool saving = false;
       {
-        velos::FolderHandles handles(velos::FolderHandles::Lookups::ReuseLast);
+        velos::FolderHandles handles(velos::FolderHandles::Lookups::OncePerPath);
         runner.Admit();
+        saving = result.fatal.empty() && iScope == RunScope::Full;
+        if (saving) runner.SelectAndOpen();
       }
-      if (result.fatal.empty() && iScope == RunScope::Full) {
-        {
-          velos::FolderHandles handles;
-          runner.SelectAndOpen();
-        }
+      if (saving) {
         velos::FolderHandles handles;
         runner.Save();
       }

@@ -115,14 +115,16 @@ VEL_OS_EXPORT bool MayRead(std::string_view windowsPath);
 // something in it; a handle that cannot be had leaves the call on the whole path. A path that names a kept
 // folder itself is looked at by its whole path, and the handle is dropped unless the same folder is still
 // there: a caller that checks a folder before working in it works in the folder it checked. With
-// Lookups::ReuseLast, a GetEntryInfo that repeats the thread's last one (same path, no more checks asked)
-// gets its answer, once; for phases that only look (nothing is changed on disk while the object lives).
+// Lookups::OncePerPath, each path is looked at once while the object lives: a later GetEntryInfo of it that
+// asks for no check not made gets the first answer, and a MayRead the answer of the read check made there
+// (a check made later joins the answer); for phases that only look (nothing is changed on disk while the
+// object lives, by this process or for it).
 // The handles are closed when the object goes. An object made while another lives on the thread stands in
 // for it until it goes. A process forked while one lives has its copy. On Windows whole paths are used and
 // the object does nothing.
 class VEL_OS_EXPORT FolderHandles {
  public:
-  enum class Lookups { Fresh, ReuseLast };
+  enum class Lookups { Fresh, OncePerPath };
   explicit FolderHandles(Lookups lookups = Lookups::Fresh);
   ~FolderHandles();
   FolderHandles(const FolderHandles&) = delete;

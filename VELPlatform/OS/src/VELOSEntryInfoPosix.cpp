@@ -95,8 +95,12 @@ bool MayRead(std::string_view windowsPath) {
   if (IsDryRun() && dryrun::Planned(windowsPath, planned)) return true;
   std::string native;
   if (!ToNative(windowsPath, native).ok()) return false;
+  bool readable = false;
+  if (folders::RecallReadable(native, readable)) return readable;
   const folders::Place place = folders::Of(native);
-  return sys::MayAccess(place.dirFd, place.name, R_OK);
+  readable = sys::MayAccess(place.dirFd, place.name, R_OK);
+  folders::RememberReadable(native, readable);
+  return readable;
 }
 
 bool MayCreateIn(std::string_view windowsDir) {

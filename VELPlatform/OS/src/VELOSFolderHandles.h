@@ -29,10 +29,14 @@ Place In(const std::string& dir);
 // handle of that path goes unless `st` is the folder it holds.
 void Confirm(const std::string& path, const struct stat* st);
 
-// The answer of the thread's last GetEntryInfo, when the object reuses it, `path` is the same and `checks`
-// asks for no more than it made; an answer is given once.
+// The answer of the GetEntryInfo that looked at `path` while the object lives, when it keeps one per path
+// and `checks` asks for nothing that was not checked there (nothing there answers every check).
 bool Recall(const std::string& path, AccessChecks checks, EntryInfo& info);
 // Keeps the answer of a GetEntryInfo for Recall.
 void Remember(const std::string& path, AccessChecks checks, const EntryInfo& info);
+// Whether the caller may read `path`, when a kept answer tells; otherwise false, and MayRead looks.
+bool RecallReadable(const std::string& path, bool& readable);
+// Adds the result of a read check of `path` to its kept answer, if it has one.
+void RememberReadable(const std::string& path, bool readable);
 
 }  // namespace velos::folders

@@ -1,9 +1,10 @@
 // The folder handles of a thread: a few folders kept open, the least recently used one closed for a new one,
-// and the last lookup's answer.
+// and, for phases that only look, the answer of each path's lookup.
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
+#include <unordered_map>
 
 #include "VELOSFolderHandles.h"
 #include "VELOSSyscalls.h"
@@ -23,12 +24,13 @@ struct FolderHandles::Kept {
   // Enough for the folders of one document's calls (its source's, its target's and the one above it).
   std::array<Folder, 8> folders;
   unsigned clock = 0;
-  bool reuseLast = false;
-  bool hasLast = false;
-  std::string lastPath;
-  AccessChecks lastChecks = AccessChecks::None;
-  EntryInfo lastInfo;
-  Kept* outer = nullptr;  // the object that was active before this one
+  struct Answer {
+    EntryInfo info;
+    AccessChecks checks = AccessChecks::None;  // the checks made
+  };
+  bool oncePerPath = false;
+  std::unordered_map<std::string, Answer> answers;  // by native path, while oncePerPath
+  Kept* outer = nullptr;                            // the object that was active before this one
 
   Folder* Find(std::string_view path) {
     for (Folder& folder : folders) {
@@ -63,16 +65,29 @@ namespace {
 
 thread_local FolderHandles::Kept* active = nullptr;
 
+bool ChecksRead(AccessChecks checks) {
+  return checks == AccessChecks::Read || checks == AccessChecks::ReadWrite;
+}
+
+bool ChecksWrite(AccessChecks checks) {
+  return checks == AccessChecks::Write || checks == AccessChecks::ReadWrite;
+}
+
 // Whether `checks` asks for nothing that `made` did not check.
 bool Covers(AccessChecks made, AccessChecks checks) {
-  if (checks == AccessChecks::None || made == checks) return true;
-  return made == AccessChecks::ReadWrite;
+  return (!ChecksRead(checks) || ChecksRead(made)) && (!ChecksWrite(checks) || ChecksWrite(made));
+}
+
+FolderHandles::Kept::Answer* AnswerOf(const std::string& path) {
+  if (active == nullptr || !active->oncePerPath) return nullptr;
+  const auto found = active->answers.find(path);
+  return found == active->answers.end() ? nullptr : &found->second;
 }
 
 }  // namespace
 
 FolderHandles::FolderHandles(Lookups lookups) : _kept(std::make_unique<Kept>()) {
-  _kept->reuseLast = lookups == Lookups::ReuseLast;
+  _kept->oncePerPath = lookups == Lookups::OncePerPath;
   _kept->outer = active;
   active = _kept.get();
 }
@@ -120,24 +135,39 @@ void Confirm(const std::string& path, const struct stat* st) {
 }
 
 bool Recall(const std::string& path, AccessChecks checks, EntryInfo& info) {
-  if (active == nullptr || !active->hasLast || !Covers(active->lastChecks, checks) ||
-      active->lastPath != path) {
+  const FolderHandles::Kept::Answer* answer = AnswerOf(path);
+  if (answer == nullptr || (answer->info.kind != EntryKind::None && !Covers(answer->checks, checks))) {
     return false;
   }
-  active->hasLast = false;
-  info = active->lastInfo;
+  info = answer->info;
   // The caller fields of a check not asked for stay false, as after a fresh lookup.
-  if (checks != AccessChecks::Read && checks != AccessChecks::ReadWrite) info.callerReadable = false;
-  if (checks != AccessChecks::Write && checks != AccessChecks::ReadWrite) info.callerWritable = false;
+  if (!ChecksRead(checks)) info.callerReadable = false;
+  if (!ChecksWrite(checks)) info.callerWritable = false;
   return true;
 }
 
 void Remember(const std::string& path, AccessChecks checks, const EntryInfo& info) {
-  if (active == nullptr || !active->reuseLast) return;
-  active->hasLast = true;
-  active->lastPath = path;
-  active->lastChecks = checks;
-  active->lastInfo = info;
+  if (active == nullptr || !active->oncePerPath) return;
+  active->answers.insert_or_assign(path, FolderHandles::Kept::Answer{info, checks});
+}
+
+bool RecallReadable(const std::string& path, bool& readable) {
+  const FolderHandles::Kept::Answer* answer = AnswerOf(path);
+  if (answer == nullptr) return false;
+  if (answer->info.kind == EntryKind::None) {
+    readable = false;
+    return true;
+  }
+  if (!ChecksRead(answer->checks)) return false;
+  readable = answer->info.callerReadable;
+  return true;
+}
+
+void RememberReadable(const std::string& path, bool readable) {
+  FolderHandles::Kept::Answer* answer = AnswerOf(path);
+  if (answer == nullptr || answer->info.kind == EntryKind::None) return;
+  answer->info.callerReadable = readable;
+  answer->checks = ChecksWrite(answer->checks) ? AccessChecks::ReadWrite : AccessChecks::Read;
 }
 
 }  // namespace folders
