@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 #include "VELOS.h"
 
@@ -29,14 +30,16 @@ Place In(const std::string& dir);
 // handle of that path goes unless `st` is the folder it holds.
 void Confirm(const std::string& path, const struct stat* st);
 
-// The answer of the GetEntryInfo that looked at `path` while the object lives, when it keeps one per path
-// and `checks` asks for nothing that was not checked there (nothing there answers every check).
-bool Recall(const std::string& path, AccessChecks checks, EntryInfo& info);
+// The answers are kept by the Windows path the caller gave (the drive map does not change while the object
+// lives), so that a path answered is not translated again.
+// The answer of the GetEntryInfo that looked at `windowsPath` while the object lives, when it keeps one per
+// path and `checks` asks for nothing that was not checked there (nothing there answers every check).
+bool Recall(std::string_view windowsPath, AccessChecks checks, EntryInfo& info);
 // Keeps the answer of a GetEntryInfo for Recall.
-void Remember(const std::string& path, AccessChecks checks, const EntryInfo& info);
-// Whether the caller may read `path`, when a kept answer tells; otherwise false, and MayRead looks.
-bool RecallReadable(const std::string& path, bool& readable);
-// Adds the result of a read check of `path` to its kept answer, if it has one.
-void RememberReadable(const std::string& path, bool readable);
+void Remember(std::string_view windowsPath, AccessChecks checks, const EntryInfo& info);
+// Whether the caller may read `windowsPath`, when a kept answer tells; otherwise false, and MayRead looks.
+bool RecallReadable(std::string_view windowsPath, bool& readable);
+// Adds the result of a read check of `windowsPath` to its kept answer, if it has one.
+void RememberReadable(std::string_view windowsPath, bool readable);
 
 }  // namespace velos::folders

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "VELOSFolderHandles.h"
@@ -28,9 +30,18 @@ struct FolderHandles::Kept {
     EntryInfo info;
     AccessChecks checks = AccessChecks::None;  // the checks made
   };
+  // Found by a string_view, so that a lookup makes no copy of the path.
+  struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+  };
+  using Answers = std::unordered_map<std::string, Answer, PathHash, std::equal_to<>>;
   bool oncePerPath = false;
-  std::unordered_map<std::string, Answer> answers;  // by native path, while oncePerPath
-  Kept* outer = nullptr;                            // the object that was active before this one
+  Answers answers;  // by Windows path, while oncePerPath
+  // The answer asked for last: a document's calls follow each other on one path, so most are found here
+  // without hashing the path (the map's elements stay where they are while it grows).
+  Answers::value_type* last = nullptr;
+  Kept* outer = nullptr;  // the object that was active before this one
 
   Folder* Find(std::string_view path) {
     for (Folder& folder : folders) {
@@ -78,10 +89,13 @@ bool Covers(AccessChecks made, AccessChecks checks) {
   return (!ChecksRead(checks) || ChecksRead(made)) && (!ChecksWrite(checks) || ChecksWrite(made));
 }
 
-FolderHandles::Kept::Answer* AnswerOf(const std::string& path) {
+FolderHandles::Kept::Answer* AnswerOf(std::string_view path) {
   if (active == nullptr || !active->oncePerPath) return nullptr;
+  if (active->last != nullptr && active->last->first == path) return &active->last->second;
   const auto found = active->answers.find(path);
-  return found == active->answers.end() ? nullptr : &found->second;
+  if (found == active->answers.end()) return nullptr;
+  active->last = &*found;
+  return &found->second;
 }
 
 }  // namespace
@@ -134,7 +148,7 @@ void Confirm(const std::string& path, const struct stat* st) {
   }
 }
 
-bool Recall(const std::string& path, AccessChecks checks, EntryInfo& info) {
+bool Recall(std::string_view path, AccessChecks checks, EntryInfo& info) {
   const FolderHandles::Kept::Answer* answer = AnswerOf(path);
   if (answer == nullptr || (answer->info.kind != EntryKind::None && !Covers(answer->checks, checks))) {
     return false;
@@ -146,12 +160,17 @@ bool Recall(const std::string& path, AccessChecks checks, EntryInfo& info) {
   return true;
 }
 
-void Remember(const std::string& path, AccessChecks checks, const EntryInfo& info) {
+void Remember(std::string_view path, AccessChecks checks, const EntryInfo& info) {
   if (active == nullptr || !active->oncePerPath) return;
-  active->answers.insert_or_assign(path, FolderHandles::Kept::Answer{info, checks});
+  if (FolderHandles::Kept::Answer* known = AnswerOf(path)) {
+    *known = {info, checks};
+    return;
+  }
+  active->last =
+      &*active->answers.emplace(std::string(path), FolderHandles::Kept::Answer{info, checks}).first;
 }
 
-bool RecallReadable(const std::string& path, bool& readable) {
+bool RecallReadable(std::string_view path, bool& readable) {
   const FolderHandles::Kept::Answer* answer = AnswerOf(path);
   if (answer == nullptr) return false;
   if (answer->info.kind == EntryKind::None) {
@@ -163,7 +182,7 @@ bool RecallReadable(const std::string& path, bool& readable) {
   return true;
 }
 
-void RememberReadable(const std::string& path, bool readable) {
+void RememberReadable(std::string_view path, bool readable) {
   FolderHandles::Kept::Answer* answer = AnswerOf(path);
   if (answer == nullptr || answer->info.kind == EntryKind::None) return;
   answer->info.callerReadable = readable;
