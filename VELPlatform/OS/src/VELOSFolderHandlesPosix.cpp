@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <unordered_map>
@@ -26,21 +27,23 @@ struct FolderHandles::Kept {
   // Enough for the folders of one document's calls (its source's, its target's and the one above it).
   std::array<Folder, 8> folders;
   unsigned clock = 0;
+  // What a GetEntryInfo answered for a path, packed: a phase that looks at every document keeps one a
+  // document. The map's key is a hash of the path and `tell` another one, so that two paths that share the
+  // first are told apart; no copy of the path is kept.
   struct Answer {
-    EntryInfo info;
+    std::uint64_t tell = 0;
+    std::uint64_t size = 0, device = 0, inode = 0;
+    std::int64_t modifiedNs = 0;
+    EntryKind kind = EntryKind::None;
+    bool ownerWritable = false, callerWritable = false, callerReadable = false;
     AccessChecks checks = AccessChecks::None;  // the checks made
   };
-  // Found by a string_view, so that a lookup makes no copy of the path.
-  struct PathHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
-  };
-  using Answers = std::unordered_map<std::string, Answer, PathHash, std::equal_to<>>;
   bool oncePerPath = false;
-  Answers answers;  // by Windows path, while oncePerPath
+  std::unordered_map<std::uint64_t, Answer> answers;  // while oncePerPath
   // The answer asked for last: a document's calls follow each other on one path, so most are found here
   // without hashing the path (the map's elements stay where they are while it grows).
-  Answers::value_type* last = nullptr;
+  std::string lastPath;
+  Answer* last = nullptr;
   Kept* outer = nullptr;  // the object that was active before this one
 
   Folder* Find(std::string_view path) {
@@ -89,13 +92,39 @@ bool Covers(AccessChecks made, AccessChecks checks) {
   return (!ChecksRead(checks) || ChecksRead(made)) && (!ChecksWrite(checks) || ChecksWrite(made));
 }
 
+// FNV-1a: independent of std::hash, for telling apart two paths with the same std::hash.
+std::uint64_t Tell(std::string_view path) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
+}
+
 FolderHandles::Kept::Answer* AnswerOf(std::string_view path) {
   if (active == nullptr || !active->oncePerPath) return nullptr;
-  if (active->last != nullptr && active->last->first == path) return &active->last->second;
-  const auto found = active->answers.find(path);
-  if (found == active->answers.end()) return nullptr;
-  active->last = &*found;
-  return &found->second;
+  if (active->last != nullptr && active->lastPath == path) return active->last;
+  const auto found = active->answers.find(std::hash<std::string_view>{}(path));
+  if (found == active->answers.end() || found->second.tell != Tell(path)) return nullptr;
+  active->lastPath.assign(path);
+  active->last = &found->second;
+  return active->last;
+}
+
+FolderHandles::Kept::Answer Packed(std::string_view path, AccessChecks checks, const EntryInfo& info) {
+  return {Tell(path), info.size,          info.device,         info.inode,          info.modifiedNs,
+          info.kind,  info.ownerWritable, info.callerWritable, info.callerReadable, checks};
+}
+
+EntryInfo Unpacked(const FolderHandles::Kept::Answer& answer) {
+  EntryInfo info;
+  info.kind = answer.kind;
+  info.ownerWritable = answer.ownerWritable;
+  info.callerWritable = answer.callerWritable;
+  info.callerReadable = answer.callerReadable;
+  info.size = answer.size;
+  info.device = answer.device;
+  info.inode = answer.inode;
+  info.modifiedNs = answer.modifiedNs;
+  return info;
 }
 
 }  // namespace
@@ -150,10 +179,10 @@ void Confirm(const std::string& path, const struct stat* st) {
 
 bool Recall(std::string_view path, AccessChecks checks, EntryInfo& info) {
   const FolderHandles::Kept::Answer* answer = AnswerOf(path);
-  if (answer == nullptr || (answer->info.kind != EntryKind::None && !Covers(answer->checks, checks))) {
+  if (answer == nullptr || (answer->kind != EntryKind::None && !Covers(answer->checks, checks))) {
     return false;
   }
-  info = answer->info;
+  info = Unpacked(*answer);
   // The caller fields of a check not asked for stay false, as after a fresh lookup.
   if (!ChecksRead(checks)) info.callerReadable = false;
   if (!ChecksWrite(checks)) info.callerWritable = false;
@@ -162,30 +191,29 @@ bool Recall(std::string_view path, AccessChecks checks, EntryInfo& info) {
 
 void Remember(std::string_view path, AccessChecks checks, const EntryInfo& info) {
   if (active == nullptr || !active->oncePerPath) return;
-  if (FolderHandles::Kept::Answer* known = AnswerOf(path)) {
-    *known = {info, checks};
-    return;
-  }
-  active->last =
-      &*active->answers.emplace(std::string(path), FolderHandles::Kept::Answer{info, checks}).first;
+  // A path whose hash another path holds takes its place.
+  FolderHandles::Kept::Answer& answer = active->answers[std::hash<std::string_view>{}(path)];
+  answer = Packed(path, checks, info);
+  active->lastPath.assign(path);
+  active->last = &answer;
 }
 
 bool RecallReadable(std::string_view path, bool& readable) {
   const FolderHandles::Kept::Answer* answer = AnswerOf(path);
   if (answer == nullptr) return false;
-  if (answer->info.kind == EntryKind::None) {
+  if (answer->kind == EntryKind::None) {
     readable = false;
     return true;
   }
   if (!ChecksRead(answer->checks)) return false;
-  readable = answer->info.callerReadable;
+  readable = answer->callerReadable;
   return true;
 }
 
 void RememberReadable(std::string_view path, bool readable) {
   FolderHandles::Kept::Answer* answer = AnswerOf(path);
-  if (answer == nullptr || answer->info.kind == EntryKind::None) return;
-  answer->info.callerReadable = readable;
+  if (answer == nullptr || answer->kind == EntryKind::None) return;
+  answer->callerReadable = readable;
   answer->checks = ChecksWrite(answer->checks) ? AccessChecks::ReadWrite : AccessChecks::Read;
 }
 
