@@ -486,21 +486,19 @@ class BatchRunner {
   // sending each outcome; the answer is the worker's exit code.
   int WorkShare(const std::vector<std::size_t>& iShare, const velos::WorkerGroup::Send& iSend) {
     _inWorker = true;
-    {
-      velos::FolderHandles handles(velos::FolderHandles::Lookups::ReuseLast);
-      Admit(&iShare);
-    }
     std::unordered_map<std::string, std::size_t> candidateOf;
     WorkerNews news;
-    news.kind = WorkerNews::Kind::Candidate;
-    for (std::size_t k = 0; k < _result.candidates.size(); ++k) {
-      news.index = iShare[k];
-      news.candidate = _result.candidates[k];
-      if (news.candidate.verdict == 0) candidateOf.emplace(news.candidate.converted, iShare[k]);
-      if (!iSend(EncodeNews(news))) return 1;
-    }
     {
-      velos::FolderHandles handles;
+      // Admission, selection and opening only look: each path is looked at once for the three of them.
+      velos::FolderHandles handles(velos::FolderHandles::Lookups::OncePerPath);
+      Admit(&iShare);
+      news.kind = WorkerNews::Kind::Candidate;
+      for (std::size_t k = 0; k < _result.candidates.size(); ++k) {
+        news.index = iShare[k];
+        news.candidate = _result.candidates[k];
+        if (news.candidate.verdict == 0) candidateOf.emplace(news.candidate.converted, iShare[k]);
+        if (!iSend(EncodeNews(news))) return 1;
+      }
       SelectAndOpen();
     }
     news = WorkerNews{};
@@ -939,27 +937,27 @@ RunResult RunBatch(const BatchFile& iBatch, const HostOptions& iOptions, RunScop
     BatchRunner runner(iBatch, iOptions, iEvents, result);
     if (runner.SetUp()) {
       // Each phase looks in the same few folders document after document: its calls are made in handles of
-      // them. Admission only looks, so the provider's second look at a path it just looked at is answered.
+      // them. Listing, admission, selection and opening only look, before any save: each path is looked at
+      // once for them (the listing apart: the output's folders may be made before the admission).
       bool listed = false;
       {
-        velos::FolderHandles handles(velos::FolderHandles::Lookups::ReuseLast);
+        velos::FolderHandles handles(velos::FolderHandles::Lookups::OncePerPath);
         listed = runner.List();
       }
       WorkPlan plan;
       const bool shared = listed && iScope == RunScope::Full && runner.PlanFromListing(plan);
-      if (listed && !shared) {
-        velos::FolderHandles handles(velos::FolderHandles::Lookups::ReuseLast);
-        runner.Admit();
-      }
       if (shared) {
         runner.RunInWorkers(plan);
-      } else if (result.fatal.empty() && iScope == RunScope::Full) {
+      } else if (listed) {
         {
-          velos::FolderHandles handles;
-          runner.SelectAndOpen();
+          velos::FolderHandles handles(velos::FolderHandles::Lookups::OncePerPath);
+          runner.Admit();
+          if (result.fatal.empty() && iScope == RunScope::Full) runner.SelectAndOpen();
         }
-        velos::FolderHandles handles;
-        runner.Save();
+        if (result.fatal.empty() && iScope == RunScope::Full) {
+          velos::FolderHandles handles;
+          runner.Save();
+        }
       }
       runner.Finish();
     }

@@ -237,9 +237,10 @@ if [[ -n $syscalls && -s $syscalls ]]; then
 
 One run of tree A scaled down to 2,000 documents by each, counted by \`strace -f -c\` (the calls made at least
 once in 100 documents). Beyond the atomic-copy floor, plmbatch makes the checks that a document meets on its
-way: admitted (a stat and a read check), selected (a stat), opened (a stat and a read check), its receiving
-folder checked (a stat and a write check), its target looked at (a stat); and its source is looked at again
-after it is read (an \`fstat\`), so that a torn copy never takes the name.
+way: admitted, selected and opened on one look at its file (a stat and a read check: nothing is written
+before its save, so the three take one answer), its receiving folder checked (a stat and a write check),
+its target looked at (a stat); and its source is looked at again after it is read (an \`fstat\`), so
+that a torn copy never takes the name.
 
 | system call | plmbatch \`--jobs 1\` | \`cp -r\` | atomic copy (floor) |
 |---|---:|---:|---:|

@@ -15,7 +15,7 @@ InProcessRun RunInProcess(const std::string& iBatchPath, const plmbatch::HostOpt
 }
 
 InProcessRun RunInProcess(const plmbatch::BatchFile& iBatch, const plmbatch::HostOptions& iOptions,
-                          const std::function<void()>& iBeforeRun) {
+                          const std::function<void()>& iBeforeRun, const plmbatch::RunEvents& iEvents) {
   InProcessRun run;
   // The same preparation and checks as plmbatch run: the mapping trees expanded, a refused batch not run.
   plmbatch::BatchFile batch = iBatch;
@@ -27,7 +27,7 @@ InProcessRun RunInProcess(const plmbatch::BatchFile& iBatch, const plmbatch::Hos
   if (!checked) return run;
   run.prepared = true;
   if (iBeforeRun) iBeforeRun();
-  run.result = plmbatch::RunBatch(batch, iOptions, plmbatch::RunScope::Full);
+  run.result = plmbatch::RunBatch(batch, iOptions, plmbatch::RunScope::Full, iEvents);
   return run;
 }
 

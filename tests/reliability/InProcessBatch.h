@@ -22,9 +22,11 @@ struct InProcessRun {
 InProcessRun RunInProcess(const std::string& iBatchPath, const plmbatch::HostOptions& iOptions,
                           const std::function<void()>& iBeforeRun = {});
 
-// The same for a batch already read (a test may change it first, as no batch file could).
+// The same for a batch already read (a test may change it first, as no batch file could), told iEvents
+// while it runs (to act between its phases, as another process would).
 InProcessRun RunInProcess(const plmbatch::BatchFile& iBatch, const plmbatch::HostOptions& iOptions,
-                          const std::function<void()>& iBeforeRun = {});
+                          const std::function<void()>& iBeforeRun = {},
+                          const plmbatch::RunEvents& iEvents = {});
 
 // The reason a document failed, as the report shows it ("" when it did not fail).
 std::string FailureText(const plmbatch::DocumentResult& iDocument);

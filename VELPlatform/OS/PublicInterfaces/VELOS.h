@@ -118,14 +118,16 @@ VEL_OS_EXPORT bool MayRead(std::string_view windowsPath);
 // its folder by the whole path and drops the handle unless the same folder is still there, and lookups
 // (GetEntryInfo, GetEntryInfoNoFollow, MayRead) are made by whole paths, dropping the handle of a folder they
 // look at unless it is the same folder: a folder replaced at its path (renamed away and made again) is never
-// worked or looked in through the old one's handle. With Lookups::ReuseLast, a GetEntryInfo that repeats the
-// thread's last one (same path, no more checks asked) gets its answer, once; for phases that only look
-// (nothing is changed on disk while the object lives). The handles are closed when the object goes. An
-// object made while another lives on the thread stands in for it until it goes. A process forked while one
-// lives has its copy. On Windows whole paths are used and the object does nothing.
+// worked or looked in through the old one's handle. With Lookups::OncePerPath, each path is looked at once
+// while the object lives: a later GetEntryInfo of it that asks for no check not made gets the first answer,
+// and a MayRead the answer of the read check made there (a check made later joins the answer); for phases
+// that only look (nothing is changed on disk while the object lives, by this process or for it). The handles
+// are closed when the object goes. An object made while another lives on the thread stands in for it until
+// it goes. A process forked while one lives has its copy. On Windows whole paths are used and the object
+// does nothing.
 class VEL_OS_EXPORT FolderHandles {
  public:
-  enum class Lookups { Fresh, ReuseLast };
+  enum class Lookups { Fresh, OncePerPath };
   explicit FolderHandles(Lookups lookups = Lookups::Fresh);
   ~FolderHandles();
   FolderHandles(const FolderHandles&) = delete;

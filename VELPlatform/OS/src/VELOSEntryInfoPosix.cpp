@@ -23,10 +23,10 @@ std::int64_t ModifiedNs(const struct stat& iStat) {
 Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks checks) {
   info = EntryInfo{};
   if (IsDryRun() && dryrun::Planned(windowsPath, info)) return Status::Ok();
+  if (folders::Recall(windowsPath, checks, info)) return Status::Ok();
   std::string native;
   Status status = ToNative(windowsPath, native);
   if (!status.ok()) return status;
-  if (folders::Recall(native, checks, info)) return Status::Ok();
 
   struct stat st {};
   const bool found = sys::StatAt(AT_FDCWD, native.c_str(), &st, 0) == 0;
@@ -36,7 +36,7 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
     // Nothing there, a file where a directory was expected on the way, or a name too long to exist: no
     // entry, not an error.
     if (error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG) {
-      folders::Remember(native, checks, info);
+      folders::Remember(windowsPath, checks, info);
       return Status::Ok();
     }
     return ErrnoFailure(error, windowsPath, "cannot get its file information");
@@ -61,7 +61,7 @@ Status GetEntryInfo(std::string_view windowsPath, EntryInfo& info, AccessChecks 
     info.callerWritable = info.ownerWritable && sys::MayAccess(AT_FDCWD, native.c_str(), W_OK);
     info.readOnlySystem = info.ownerWritable && !info.callerWritable && errno == EROFS;
   }
-  folders::Remember(native, checks, info);
+  folders::Remember(windowsPath, checks, info);
   return Status::Ok();
 }
 
@@ -92,9 +92,13 @@ Status GetEntryInfoNoFollow(std::string_view windowsPath, EntryInfo& info) {
 bool MayRead(std::string_view windowsPath) {
   EntryInfo planned;
   if (IsDryRun() && dryrun::Planned(windowsPath, planned)) return true;
+  bool readable = false;
+  if (folders::RecallReadable(windowsPath, readable)) return readable;
   std::string native;
   if (!ToNative(windowsPath, native).ok()) return false;
-  return sys::MayAccess(AT_FDCWD, native.c_str(), R_OK);
+  readable = sys::MayAccess(AT_FDCWD, native.c_str(), R_OK);
+  folders::RememberReadable(windowsPath, readable);
+  return readable;
 }
 
 bool MayCreateIn(std::string_view windowsDir) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 #include "VELOS.h"
 
@@ -35,10 +36,16 @@ void Confirm(const std::string& path, const struct stat* st);
 // when no handle of `dir` is kept.
 void ConfirmBeforeUse(const std::string& dir);
 
-// The answer of the thread's last GetEntryInfo, when the object reuses it, `path` is the same and `checks`
-// asks for no more than it made; an answer is given once.
-bool Recall(const std::string& path, AccessChecks checks, EntryInfo& info);
+// The answers are kept by the Windows path the caller gave (the drive map does not change while the object
+// lives), so that a path answered is not translated again.
+// The answer of the GetEntryInfo that looked at `windowsPath` while the object lives, when it keeps one per
+// path and `checks` asks for nothing that was not checked there (nothing there answers every check).
+bool Recall(std::string_view windowsPath, AccessChecks checks, EntryInfo& info);
 // Keeps the answer of a GetEntryInfo for Recall.
-void Remember(const std::string& path, AccessChecks checks, const EntryInfo& info);
+void Remember(std::string_view windowsPath, AccessChecks checks, const EntryInfo& info);
+// Whether the caller may read `windowsPath`, when a kept answer tells; otherwise false, and MayRead looks.
+bool RecallReadable(std::string_view windowsPath, bool& readable);
+// Adds the result of a read check of `windowsPath` to its kept answer, if it has one.
+void RememberReadable(std::string_view windowsPath, bool readable);
 
 }  // namespace velos::folders

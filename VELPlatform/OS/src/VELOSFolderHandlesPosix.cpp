@@ -1,9 +1,13 @@
 // The folder handles of a thread: a few folders kept open, the least recently used one closed for a new one,
-// and the last lookup's answer.
+// and, for phases that only look, the answer of each path's lookup.
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "VELOSFolderHandles.h"
 #include "VELOSSyscalls.h"
@@ -25,11 +29,23 @@ struct FolderHandles::Kept {
   // Enough for the folders of one document's calls (its source's, its target's and the one above it).
   std::array<Folder, 8> folders;
   unsigned clock = 0;
-  bool reuseLast = false;
-  bool hasLast = false;
+  // What a GetEntryInfo answered for a path, packed: a phase that looks at every document keeps one a
+  // document. The map's key is a hash of the path and `tell` another one, so that two paths that share the
+  // first are told apart; no copy of the path is kept.
+  struct Answer {
+    std::uint64_t tell = 0;
+    std::uint64_t size = 0, device = 0, inode = 0;
+    std::int64_t modifiedNs = 0;
+    EntryKind kind = EntryKind::None;
+    bool ownerWritable = false, callerWritable = false, callerReadable = false, readOnlySystem = false;
+    AccessChecks checks = AccessChecks::None;  // the checks made
+  };
+  bool oncePerPath = false;
+  std::unordered_map<std::uint64_t, Answer> answers;  // while oncePerPath
+  // The answer asked for last: a document's calls follow each other on one path, so most are found here
+  // without hashing the path (the map's elements stay where they are while it grows).
   std::string lastPath;
-  AccessChecks lastChecks = AccessChecks::None;
-  EntryInfo lastInfo;
+  Answer* last = nullptr;
   Kept* outer = nullptr;  // the object that was active before this one
 
   Folder* Find(std::string_view path) {
@@ -66,16 +82,60 @@ namespace {
 
 thread_local FolderHandles::Kept* active = nullptr;
 
+bool ChecksRead(AccessChecks checks) {
+  return checks == AccessChecks::Read || checks == AccessChecks::ReadWrite;
+}
+
+bool ChecksWrite(AccessChecks checks) {
+  return checks == AccessChecks::Write || checks == AccessChecks::ReadWrite;
+}
+
 // Whether `checks` asks for nothing that `made` did not check.
 bool Covers(AccessChecks made, AccessChecks checks) {
-  if (checks == AccessChecks::None || made == checks) return true;
-  return made == AccessChecks::ReadWrite;
+  return (!ChecksRead(checks) || ChecksRead(made)) && (!ChecksWrite(checks) || ChecksWrite(made));
+}
+
+// FNV-1a: independent of std::hash, for telling apart two paths with the same std::hash.
+std::uint64_t Tell(std::string_view path) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : path) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return hash;
+}
+
+FolderHandles::Kept::Answer* AnswerOf(std::string_view path) {
+  if (active == nullptr || !active->oncePerPath) return nullptr;
+  if (active->last != nullptr && active->lastPath == path) return active->last;
+  const auto found = active->answers.find(std::hash<std::string_view>{}(path));
+  if (found == active->answers.end() || found->second.tell != Tell(path)) return nullptr;
+  active->lastPath.assign(path);
+  active->last = &found->second;
+  return active->last;
+}
+
+FolderHandles::Kept::Answer Packed(std::string_view path, AccessChecks checks, const EntryInfo& info) {
+  return {Tell(path), info.size,          info.device,         info.inode,          info.modifiedNs,
+          info.kind,  info.ownerWritable, info.callerWritable, info.callerReadable, info.readOnlySystem,
+          checks};
+}
+
+EntryInfo Unpacked(const FolderHandles::Kept::Answer& answer) {
+  EntryInfo info;
+  info.kind = answer.kind;
+  info.ownerWritable = answer.ownerWritable;
+  info.callerWritable = answer.callerWritable;
+  info.callerReadable = answer.callerReadable;
+  info.readOnlySystem = answer.readOnlySystem;
+  info.size = answer.size;
+  info.device = answer.device;
+  info.inode = answer.inode;
+  info.modifiedNs = answer.modifiedNs;
+  return info;
 }
 
 }  // namespace
 
 FolderHandles::FolderHandles(Lookups lookups) : _kept(std::make_unique<Kept>()) {
-  _kept->reuseLast = lookups == Lookups::ReuseLast;
+  _kept->oncePerPath = lookups == Lookups::OncePerPath;
   _kept->outer = active;
   active = _kept.get();
 }
@@ -139,25 +199,44 @@ void ConfirmBeforeUse(const std::string& dir) {
   folder->confirmed = false;
 }
 
-bool Recall(const std::string& path, AccessChecks checks, EntryInfo& info) {
-  if (active == nullptr || !active->hasLast || !Covers(active->lastChecks, checks) ||
-      active->lastPath != path) {
+bool Recall(std::string_view path, AccessChecks checks, EntryInfo& info) {
+  const FolderHandles::Kept::Answer* answer = AnswerOf(path);
+  if (answer == nullptr || (answer->kind != EntryKind::None && !Covers(answer->checks, checks))) {
     return false;
   }
-  active->hasLast = false;
-  info = active->lastInfo;
+  info = Unpacked(*answer);
   // The caller fields of a check not asked for stay false, as after a fresh lookup.
-  if (checks != AccessChecks::Read && checks != AccessChecks::ReadWrite) info.callerReadable = false;
-  if (checks != AccessChecks::Write && checks != AccessChecks::ReadWrite) info.callerWritable = false;
+  if (!ChecksRead(checks)) info.callerReadable = false;
+  if (!ChecksWrite(checks)) info.callerWritable = false;
   return true;
 }
 
-void Remember(const std::string& path, AccessChecks checks, const EntryInfo& info) {
-  if (active == nullptr || !active->reuseLast) return;
-  active->hasLast = true;
-  active->lastPath = path;
-  active->lastChecks = checks;
-  active->lastInfo = info;
+void Remember(std::string_view path, AccessChecks checks, const EntryInfo& info) {
+  if (active == nullptr || !active->oncePerPath) return;
+  // A path whose hash another path holds takes its place.
+  FolderHandles::Kept::Answer& answer = active->answers[std::hash<std::string_view>{}(path)];
+  answer = Packed(path, checks, info);
+  active->lastPath.assign(path);
+  active->last = &answer;
+}
+
+bool RecallReadable(std::string_view path, bool& readable) {
+  const FolderHandles::Kept::Answer* answer = AnswerOf(path);
+  if (answer == nullptr) return false;
+  if (answer->kind == EntryKind::None) {
+    readable = false;
+    return true;
+  }
+  if (!ChecksRead(answer->checks)) return false;
+  readable = answer->callerReadable;
+  return true;
+}
+
+void RememberReadable(std::string_view path, bool readable) {
+  FolderHandles::Kept::Answer* answer = AnswerOf(path);
+  if (answer == nullptr || answer->kind == EntryKind::None) return;
+  answer->callerReadable = readable;
+  answer->checks = ChecksWrite(answer->checks) ? AccessChecks::ReadWrite : AccessChecks::Read;
 }
 
 }  // namespace folders
