@@ -183,16 +183,28 @@ class BatchRunner {
     return true;
   }
 
-  // Binds the input provider, sets its tags and lists the batch's candidates, in batch order.
-  bool List() {
+  void BindInput() {
     _input->SetBatchContext(&_context);
     ApplyTags(_input, _batch.input.tags, _batch);
+  }
+
+  // Binds the input provider, sets its tags and lists the batch's candidates, in batch order.
+  bool List() {
+    BindInput();
     std::string error;
     if (!CollectCandidates(_batch, _candidates, error)) {
       _result.fatal = error;
       return false;
     }
     return true;
+  }
+
+  // In a worker started again: its share of the candidates the parent listed, and the output bound as the
+  // parent bound it before it started the workers. False when the output cannot be prepared.
+  bool TakeShare(std::vector<Candidate> iCandidates) {
+    BindInput();
+    _candidates = std::move(iCandidates);
+    return PrepareOutput();
   }
 
   // Admits the candidates (those at the positions iShare gives, when given), in batch order.
@@ -327,8 +339,8 @@ class BatchRunner {
   // keeps to one process, when it is a shard, when a save looks at the whole batch's list of documents
   // (names made unique in a flat target) or the host saves, nor when the plan gives one worker.
   bool PlanFromListing(WorkPlan& oPlan) {
-    if (!_output || _options.jobs <= 1 || !velos::WorkerGroup::Available() || _options.trace ||
-        _options.dryRun || _options.shard.count > 0 || _batch.output.save == SaveMode::Host)
+    if (!_output || _options.jobs <= 1 || !WorkersHere() || _options.trace || _options.dryRun ||
+        _options.shard.count > 0 || _batch.output.save == SaveMode::Host)
       return false;
     if (!PrepareOutput() || !TagIsYes(_output, "KeepFileTree")) return false;
     std::vector<std::string> ids;
@@ -341,6 +353,12 @@ class BatchRunner {
     _saveFacts = FactsOf(ids, VELListValVELUnicodeString());
     oPlan = PlanWork(_saveFacts, _options.jobs);
     return oPlan.jobs.used > 1;
+  }
+
+  // Whether workers can run whole shares here: copies of this process, or the program started again.
+  bool WorkersHere() const {
+    return velos::WorkerGroup::Available() ||
+           (velos::WorkerGroup::ProgramsAvailable() && !_options.workerArguments.empty());
   }
 
   // Every phase shared among the workers of iPlan: each admits, selects, opens and saves its share in batch
@@ -399,8 +417,13 @@ class BatchRunner {
     std::vector<int> codes;
     std::string error;
     // A share runs in a process of its own alone: the parent holds the gathered run.
+    WorkerProgram program;
+    program.arguments = _options.workerArguments;
+    program.arguments.push_back("--worker");
+    program.inputOf = [&](std::size_t iWorker) { return EncodeShare(_candidates, shares[iWorker]); };
     RunWorkers(
-        shares.size(), body, message, [this] { return StopRequested(); }, false, codes, error);
+        shares.size(), body, message, [this] { return StopRequested(); }, false, codes, error,
+        velos::WorkerGroup::Available() ? nullptr : &program);
 
     // What the workers left untold: after a stop, left out; else, for a worker that ended unasked, its
     // candidates counted accepted and its documents unknown, with where they were to go.
@@ -470,18 +493,6 @@ class BatchRunner {
     VELDocumentServices::CloseAll();
   }
 
- private:
-  // A candidate the host refuses before the provider sees it.
-  static CandidateResult HostRefusal(const Candidate& iCandidate) {
-    CandidateResult outcome;
-    outcome.path = iCandidate.written;
-    outcome.verdict = PLMBatchInputMessage::kNotFound;
-    outcome.message = iCandidate.refusal;
-    outcome.reason = iCandidate.refusal;
-    outcome.display = iCandidate.written;
-    return outcome;
-  }
-
   // In a worker: admits, selects, opens and saves the candidates at iShare's positions, in batch order,
   // sending each outcome; the answer is the worker's exit code.
   int WorkShare(const std::vector<std::size_t>& iShare, const velos::WorkerGroup::Send& iSend) {
@@ -529,6 +540,18 @@ class BatchRunner {
     news.returnMessage = Utf8(_context.GetReturnMessage());
     if (!iSend(EncodeNews(news))) return 1;
     return _result.interrupted ? kWorkerStoppedOnRequest : 0;
+  }
+
+ private:
+  // A candidate the host refuses before the provider sees it.
+  static CandidateResult HostRefusal(const Candidate& iCandidate) {
+    CandidateResult outcome;
+    outcome.path = iCandidate.written;
+    outcome.verdict = PLMBatchInputMessage::kNotFound;
+    outcome.message = iCandidate.refusal;
+    outcome.reason = iCandidate.refusal;
+    outcome.display = iCandidate.written;
+    return outcome;
   }
 
   // The provider appends each refusal to the batch's one report text, within its cap, in batch order: the
@@ -693,12 +716,15 @@ class BatchRunner {
   WorkPlan PlanSave() {
     const std::size_t count = _result.documents.size();
     if (_options.jobs <= 1) return OneWorker(count, _options.jobs, "");
-    if (!velos::WorkerGroup::Available())
-      return OneWorker(count, _options.jobs, HostText("Jobs.Unavailable"));
+    if (!WorkersHere()) return OneWorker(count, _options.jobs, HostText("Jobs.Unavailable"));
     if (_options.trace) return OneWorker(count, _options.jobs, HostText("Jobs.Trace"));
     if (_options.dryRun) return OneWorker(count, _options.jobs, HostText("Jobs.DryRun"));
     _saveFacts = FactsOfDocuments();
-    return PlanWork(_saveFacts, _options.jobs);
+    WorkPlan plan = PlanWork(_saveFacts, _options.jobs);
+    // A program started again has none of the documents this process opened: the save alone stays here.
+    if (plan.jobs.used > 1 && !velos::WorkerGroup::Available())
+      return OneWorker(count, _options.jobs, HostText("Jobs.SaveAloneHere"));
+    return plan;
   }
 
   // A document whose worker ended before it told what its save did, with where the plan (the iFact'th of
@@ -964,6 +990,18 @@ RunResult RunBatch(const BatchFile& iBatch, const HostOptions& iOptions, RunScop
   }
   Summarise(result);
   return result;
+}
+
+int RunAsWorker(const BatchFile& iBatch, const HostOptions& iOptions, const RunEvents& iEvents) {
+  std::string input;
+  velos::WorkerGroup::Send send;
+  std::vector<Candidate> candidates;
+  std::vector<std::size_t> share;
+  if (!velos::TakeWorkerChannel(input, send).ok() || !DecodeShare(input, candidates, share)) return 2;
+  RunResult result;
+  BatchRunner runner(iBatch, iOptions, iEvents, result);
+  if (!runner.SetUp() || !runner.TakeShare(std::move(candidates))) return 2;
+  return runner.WorkShare(share, send);
 }
 
 bool ReportTags(const BatchFile& iBatch, const HostOptions& iOptions,

@@ -68,6 +68,11 @@ struct RunEvents {
 RunResult RunBatch(const BatchFile& iBatch, const HostOptions& iOptions, RunScope iScope,
                    const RunEvents& iEvents = {});
 
+// In a worker that the program was started again for (Windows: --worker): takes its share from the parent
+// and runs it as a worker does, telling the parent each outcome; the answer is its exit code (2 when it
+// could not take its share or set the batch up).
+int RunAsWorker(const BatchFile& iBatch, const HostOptions& iOptions, const RunEvents& iEvents);
+
 // The tags of one side after the batch file was applied: each listed tag with its values, and the names
 // the provider says carry a value.
 struct TagReport {

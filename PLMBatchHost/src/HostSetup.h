@@ -23,6 +23,9 @@ struct HostOptions {
   std::string language;   // "en" or "fr"; empty: from the locale variables
   std::vector<std::string> modulePaths;
   std::vector<std::pair<std::string, std::string>> variables;  // --var NAME=VALUE, over the batch's
+  // The run's command line after the program's name, to start a worker with where no copy of the running
+  // process can be made (Windows); empty: no worker is started so.
+  std::vector<std::string> workerArguments;
 };
 
 // The language that LC_ALL, LC_MESSAGES or LANG names: "fr" for fr_*, else "en".

@@ -1,5 +1,6 @@
 #include "ReceivingFolders.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "HostPaths.h"
@@ -70,6 +71,13 @@ WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
       }
       known->second.push_back(
           real.OfFolder(placement.folder.IsEmpty() == 0 ? placement.folder.ToUtf8() : iSetup.fallbackFolder));
+      // A level the plan makes for this folder is made by the worker of the first document that needs it:
+      // the folders made in it go to that worker too, so that what each document made is as in one process.
+      for (const VELUnicodeString& level : placement.made) {
+        const std::string& made = real.OfFolder(level.ToUtf8());
+        if (std::find(known->second.begin(), known->second.end(), made) == known->second.end())
+          known->second.push_back(made);
+      }
     }
     folders.writes = known->second;
     facts.documents.push_back(std::move(folders));

@@ -152,7 +152,7 @@ std::string WhyWorkerLost(std::size_t iWorker, int iCode, std::size_t iMissing) 
 
 void RunWorkers(std::size_t iCount, const WorkerBody& iBody, const WorkerMessage& iMessage,
                 const std::function<bool()>& iStopRequested, bool iParentRunsTheRest,
-                std::vector<int>& oCodes, std::string& oError) {
+                std::vector<int>& oCodes, std::string& oError, const WorkerProgram* iProgram) {
   oCodes.assign(iCount, 0);
   // A worker starts with a copy of what the parent has not written yet: nothing, so that no line is twice.
   std::cout.flush();
@@ -162,7 +162,9 @@ void RunWorkers(std::size_t iCount, const WorkerBody& iBody, const WorkerMessage
   std::vector<std::size_t> started, byParent;  // the workers started (in start order) and the others
   for (std::size_t worker = 0; worker < iCount; ++worker) {
     const velos::Status status =
-        group.Start([&](const velos::WorkerGroup::Send& iSend) { return iBody(worker, iSend); });
+        iProgram != nullptr
+            ? group.StartProgram(iProgram->arguments, iProgram->inputOf(worker))
+            : group.Start([&](const velos::WorkerGroup::Send& iSend) { return iBody(worker, iSend); });
     (status.ok() ? started : byParent).push_back(worker);
   }
   const auto received = [&](std::size_t iWorker, const std::string& iBytes) {
@@ -320,6 +322,50 @@ bool DecodeNews(const std::string& iBytes, WorkerNews& oNews) {
   }
   if (!r.ok() || !r.AtEnd()) return false;
   oNews = std::move(news);
+  return true;
+}
+
+std::string EncodeShare(const std::vector<Candidate>& iCandidates, const std::vector<std::size_t>& iShare) {
+  Writer w;
+  w.Number(iCandidates.size());
+  w.Number(iShare.size());
+  for (const std::size_t at : iShare) {
+    const Candidate& c = iCandidates[at];
+    w.Number(at);
+    w("written", c.written);
+    w("path", c.path);
+    w("modified", static_cast<int>(c.modified));
+    w("refusal", c.refusal);
+  }
+  return w.Take();
+}
+
+bool DecodeShare(const std::string& iBytes, std::vector<Candidate>& oCandidates,
+                 std::vector<std::size_t>& oShare) {
+  Reader r(iBytes);
+  std::uint64_t count = 0, shared = 0;
+  // The parent's own bytes, read with care all the same: no count is taken that they cannot hold.
+  if (!r.Number(count) || !r.Number(shared) || shared > count || shared > iBytes.size() ||
+      count > (std::uint64_t{1} << 28))
+    return false;
+  std::vector<Candidate> candidates(static_cast<std::size_t>(count));
+  std::vector<std::size_t> share;
+  for (std::uint64_t k = 0; k < shared && r.ok(); ++k) {
+    std::uint64_t at = 0;
+    int modified = 0;
+    if (!r.Number(at) || at >= count || (!share.empty() && at <= share.back())) return false;
+    Candidate& c = candidates[static_cast<std::size_t>(at)];
+    r("written", c.written);
+    r("path", c.path);
+    r("modified", modified);
+    r("refusal", c.refusal);
+    if (modified < 0 || modified > static_cast<int>(Modified::Auto)) return false;
+    c.modified = static_cast<Modified>(modified);
+    share.push_back(static_cast<std::size_t>(at));
+  }
+  if (!r.ok() || !r.AtEnd()) return false;
+  oCandidates = std::move(candidates);
+  oShare = std::move(share);
   return true;
 }
 

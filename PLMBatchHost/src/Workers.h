@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BatchRun.h"
+#include "Candidates.h"
 #include "RunResults.h"
 #include "VELOS.h"
 #include "WorkPlan.h"
@@ -29,14 +30,21 @@ using WorkerBody = std::function<int(std::size_t iWorker, const velos::WorkerGro
 // In the parent: one message of worker iWorker, on arrival; false for bytes that are none of its messages.
 using WorkerMessage = std::function<bool(std::size_t iWorker, const std::string& iBytes)>;
 
-// Runs iCount workers, one a share; a worker that cannot be started has its share run by the parent itself
-// when iParentRunsTheRest, else it is left undone (code -1). A stop request the parent sees is handed on to
-// the workers, which end after their current item. oCodes: each worker's exit code (128 + the signal that
-// ended it); oError: why the workers could not be run or waited for, or the first worker that sent bytes
-// that are no message.
+// Where no copy of the running process can be made (Windows), a worker is the program started again with
+// these arguments (the run's own, with --worker), given the input of its share (EncodeShare).
+struct WorkerProgram {
+  std::vector<std::string> arguments;
+  std::function<std::string(std::size_t iWorker)> inputOf;
+};
+
+// Runs iCount workers, one a share (started as iProgram says where it is given); a worker that cannot be
+// started has its share run by the parent itself when iParentRunsTheRest, else it is left undone (code -1). A
+// stop request the parent sees is handed on to the workers, which end after their current item. oCodes: each
+// worker's exit code (128 + the signal that ended it); oError: why the workers could not be run or waited
+// for, or the first worker that sent bytes that are no message.
 void RunWorkers(std::size_t iCount, const WorkerBody& iBody, const WorkerMessage& iMessage,
                 const std::function<bool()>& iStopRequested, bool iParentRunsTheRest,
-                std::vector<int>& oCodes, std::string& oError);
+                std::vector<int>& oCodes, std::string& oError, const WorkerProgram* iProgram = nullptr);
 
 // Why worker iWorker (from 0), which ended with exit code iCode, left iMissing of its items unreported.
 std::string WhyWorkerLost(std::size_t iWorker, int iCode, std::size_t iMissing);
@@ -67,5 +75,11 @@ struct WorkerNews {
 };
 std::string EncodeNews(const WorkerNews& iNews);
 bool DecodeNews(const std::string& iBytes, WorkerNews& oNews);
+
+// A share as a worker started again takes it: the batch's candidate count, and the positions and candidates
+// of the share. Decoded, the candidates are in their places among iCount, the others empty.
+std::string EncodeShare(const std::vector<Candidate>& iCandidates, const std::vector<std::size_t>& iShare);
+bool DecodeShare(const std::string& iBytes, std::vector<Candidate>& oCandidates,
+                 std::vector<std::size_t>& oShare);
 
 }  // namespace plmbatch

@@ -53,9 +53,10 @@ void PrintError(const plmbatch::BatchFile& iBatch, const std::string& iError) {
   std::cerr << (located ? "" : "plmbatch: ") << iError << "\n";
 }
 
-// Reads the batch file, sets up the host and checks the whole batch; prints the problems (warnings too).
-// False when the batch cannot be read or the host set up; oChecked is false when the check found an error.
-bool Prepare(CommonArguments& ioArgs, plmbatch::BatchFile& oBatch, bool& oChecked) {
+// Reads the batch file, sets up the host and checks the whole batch; prints the problems (warnings too)
+// when iSayProblems. False when the batch cannot be read or the host set up; oChecked is false when the
+// check found an error.
+bool Prepare(CommonArguments& ioArgs, plmbatch::BatchFile& oBatch, bool& oChecked, bool iSayProblems = true) {
   std::string error;
   if (!ParseVariables(ioArgs.variables, ioArgs.options)) return false;
   oBatch.path = ioArgs.batchFile;
@@ -65,8 +66,9 @@ bool Prepare(CommonArguments& ioArgs, plmbatch::BatchFile& oBatch, bool& oChecke
     PrintError(oBatch, error);
     return false;
   }
-  for (const plmbatch::BatchProblem& problem : problems)
-    PrintError(oBatch, plmbatch::Located(oBatch, problem));
+  if (iSayProblems)
+    for (const plmbatch::BatchProblem& problem : problems)
+      PrintError(oBatch, plmbatch::Located(oBatch, problem));
   return true;
 }
 
@@ -306,6 +308,9 @@ int main(int argc, char** argv) {
       ->check(JobsArgument)
       ->default_val(plmbatch::DefaultJobs())
       ->type_name(HostText("Help.Count"));
+  // A worker of a run started again by it (where no copy of a process can be made): not for users.
+  bool asWorker = false;
+  runCommand->add_flag("--worker", asWorker)->group("");
   runCommand->add_option("--shard", shard, HostText("Help.Shard"))
       ->check(ShardArgument)
       ->type_name(HostText("Help.ShardName"));
@@ -361,6 +366,16 @@ int main(int argc, char** argv) {
     if (runCommand->count("--trace") > 0) {
       run.options.trace = true;
       run.options.traceFile = traceFile;
+    }
+    run.options.workerArguments.assign(argv + 1, argv + argc);
+    if (asWorker) {
+      // Its share comes from the parent, which said the batch's problems and tells the outcomes.
+      velos::StopRequests stops;
+      bool checked = false;
+      if (!Prepare(run, batch, checked, /*iSayProblems=*/false) || !checked) return kExitFatal;
+      plmbatch::RunEvents events;
+      events.stopRequested = [&stops] { return stops.Requested() != 0; };
+      return plmbatch::RunAsWorker(batch, run.options, events);
     }
     bool checked = false;
     if (!Prepare(run, batch, checked) || !checked) return kExitFatal;

@@ -33,6 +33,7 @@ struct Case {
   Layout before;
   bool ordered;       // the outcome depends on the order across folders: one worker
   const char* cause;  // what the report's "why" names then
+  int groups = 6;     // else: the groups of receiving folders (the five mapped folders and the fallback)
 };
 
 std::string Mapped(bool iKeepTree, const std::string& iMore) {
@@ -42,6 +43,16 @@ std::string Mapped(bool iKeepTree, const std::string& iMore) {
     lines += std::string("<Value>IN=C:\\src\\") + folder + " OUT=D:\\released\\" + folder + " RES=r</Value>";
   return "<Output provider=\"File\"><Tag name=\"Directory_mapping\">" + lines + "</Tag>" +
          (iKeepTree ? "<Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag>" : "") + iMore + "</Output>";
+}
+
+// Mapped(), its folders under D:\released\iUnder\ instead of D:\released\.
+std::string MappedUnder(const std::string& iUnder, const std::string& iMore) {
+  std::string output = Mapped(true, iMore);
+  const std::string released = "D:\\released\\";
+  const std::string under = "D:\\" + iUnder + "\\";
+  for (std::size_t at = 0; (at = output.find(released, at)) != std::string::npos; at += under.size())
+    output.replace(at, released.size(), under);
+  return output;
 }
 
 const char* const kReplaceWithBackUps =
@@ -141,35 +152,42 @@ TEST_P(Jobs, EightWorkersGiveTheOutcomeOfOne) {
   const json jobs = eight.report["jobs"];
   EXPECT_EQ(one.report["summary"]["candidates"], 27);  // with the fixture's own three
 
-#if defined(_WIN32)
-  EXPECT_EQ(jobs, (json{{"asked", 8}, {"used", 1}, {"why", "worker processes are not available here"}}));
-#else
+  // On Windows too: there a worker is the program started again on its share.
   EXPECT_EQ(jobs["asked"], 8);
   if (GetParam().ordered) {
     EXPECT_EQ(jobs["used"], 1);
     EXPECT_NE(jobs.value("why", "").find(GetParam().cause), std::string::npos) << jobs;
   } else {
-    // The five mapped folders and the fallback folder: fewer than asked.
-    EXPECT_EQ(jobs["used"], 6) << jobs;
-    EXPECT_EQ(jobs["why"], "the documents go to 6 groups of receiving folders");
+    // Fewer groups of receiving folders than workers asked.
+    const int groups = GetParam().groups;
+    EXPECT_EQ(jobs["used"], groups) << jobs;
+    const std::string why = jobs["why"];
+    EXPECT_EQ(why.rfind("the documents go to " + std::to_string(groups) + " groups of receiving folders", 0),
+              0u)
+        << why;
   }
-#endif
 }
+
+// The target folders would be created under a folder that does not exist: the first two levels are never
+// made, so every document goes to the fallback folder, which one worker writes. On Windows D: is a folder of
+// the test's, deep enough for D:\\later to be made: one worker makes it and its folders.
+#if defined(_WIN32)
+const Case kUnderAMissingFolder{
+    "TreeKeptUnderAMissingFolder", MappedUnder("later", ""), Layout{}, false, "", 2};
+#else
+const Case kUnderAMissingFolder{"TreeKeptUnderAMissingFolder", MappedUnder("later", ""), Layout{}, true,
+                                "1 group"};
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Batches, Jobs,
     ::testing::Values(
         Case{"TreeKeptWithBackUps", Mapped(true, kReplaceWithBackUps), kPresentTargets, false, ""},
-        // The target folders would be created under a folder that does not exist (the first two levels are
-        // never made): every document goes to the fallback folder, which one worker writes.
-        Case{"TreeKeptUnderAMissingFolder",
-             [] {
-               std::string output = Mapped(true, "");
-               for (std::size_t at; (at = output.find("D:\\released\\")) != std::string::npos;)
-                 output.replace(at, 12, "D:\\later\\");
-               return output;
-             }(),
-             Layout{}, true, "1 group"},
+        kUnderAMissingFolder,
+        // Every mapped folder lies in one that the run makes: the documents that make it and those that make
+        // their folders in it go to one worker, so that the report tells who made what as one process does.
+        Case{"TreeKeptInAFolderTheRunMakes", MappedUnder("released\\new", kReplaceWithBackUps), Layout{},
+             false, "", 2},
         // In a flat target the names borne twice are made unique by one counter, in batch order.
         Case{"FlatTargetWithNamesBorneTwice", Mapped(false, kReplaceWithBackUps), kPresentTargets, true,
              "counter"},

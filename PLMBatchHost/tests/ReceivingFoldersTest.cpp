@@ -43,7 +43,9 @@ TEST_F(ReceivingFoldersOnAPlan, EachDocumentWritesWhereItsPlacementWouldGoAndNot
   const WorkFacts facts =
       ReceivingFactsOf({"C:\\src\\a\\A.model", "C:\\src\\c\\C.model"}, VELListValVELUnicodeString(), setup);
   ASSERT_EQ(facts.documents.size(), 2u);
-  EXPECT_EQ(facts.documents[0].writes, std::vector<std::string>{RealFolder("D:\\rel\\new\\deep")});
+  // With the levels its placement makes: a document that makes a folder in one of them goes to its worker.
+  EXPECT_EQ(facts.documents[0].writes,
+            (std::vector<std::string>{RealFolder("D:\\rel\\new\\deep"), RealFolder("D:\\rel\\new")}));
   EXPECT_EQ(facts.documents[1].writes,
             (std::vector<std::string>{RealFolder("D:\\rel\\blocked\\c2"), RealFolder("D:\\rel\\c1")}));
   EXPECT_EQ(facts.documents[1].source, RealFolder("C:\\src\\c"));

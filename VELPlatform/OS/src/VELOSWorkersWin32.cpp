@@ -109,6 +109,7 @@ struct WorkerGroup::State {
   struct Worker {
     UniqueHandle process;
     UniqueHandle input;  // the worker's standard input: its input, then the stop request
+    std::thread writer;  // writes its input
     std::thread reader;  // hands the worker's messages to the queue until its output ends
     bool waited = false;
   };
@@ -128,6 +129,7 @@ WorkerGroup::~WorkerGroup() {
       ::TerminateProcess(w->process.get(), 128 + 9);
       ::WaitForSingleObject(w->process.get(), INFINITE);
     }
+    if (w->writer.joinable()) w->writer.join();
     if (w->reader.joinable()) w->reader.join();
   }
 }
@@ -205,12 +207,14 @@ Status WorkerGroup::StartProgram(const std::vector<std::string>& iArguments, con
   const auto channel = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(childOutput.get()));
   childInput.Reset();  // the worker holds its ends now: its end of input, and of output, are its own
   childOutput.Reset();
-  // A worker that cannot be given its whole input ends at once (it reads none): its exit code says so.
+  // The input is written while the worker starts and the next ones are started (a pipe holds a few KiB); a
+  // worker that cannot be given its whole input ends at once: its exit code says so.
   std::string given(8, '\0');
   for (std::size_t i = 0; i < 8; ++i) given[i] = static_cast<char>((channel >> (8 * i)) & 0xFF);
   given += Framed(iInput);
-  WriteAll(input.get(), given.data(), given.size());
   worker->input = std::move(input);
+  worker->writer = std::thread(
+      [pipe = worker->input.get(), bytes = std::move(given)] { WriteAll(pipe, bytes.data(), bytes.size()); });
   const int number = static_cast<int>(_state->workers.size());
   {
     std::lock_guard<std::mutex> hold(_state->lock);
@@ -250,6 +254,7 @@ void WorkerGroup::Signal(int iSignal) {
   const char request = static_cast<char>(iSignal);
   for (auto& w : _state->workers) {
     if (w->waited || !w->input.valid()) continue;
+    if (w->writer.joinable()) w->writer.join();  // after its input: a worker reads that first
     WriteAll(w->input.get(), &request, 1);
     w->input.Reset();
   }
@@ -267,6 +272,7 @@ Status WorkerGroup::WaitAll(std::vector<int>& oExitCodes) {
       continue;
     }
     w->waited = true;
+    if (w->writer.joinable()) w->writer.join();
     w->input.Reset();
     if (w->reader.joinable()) w->reader.join();
     oExitCodes.push_back(static_cast<int>(code));
