@@ -5,6 +5,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <utility>
 
 #include "EndToEndFixture.h"
 
@@ -283,6 +284,31 @@ TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
   const std::string text = ReadFile("all.json");
   EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
   EXPECT_EQ(Files("out"), Files("out.whole"));
+
+  // Conflicts told otherwise in the shards (forged, or left from an older merge), each summary made to agree
+  // with them: every flag turned over, the first one taken out. The merge tells them anew in batch
+  // order across the shards, and its report is still the whole run's.
+  std::string forged;
+  for (int k = 0; k < 3; ++k) {
+    json report = json::parse(ReadFile("shard" + std::to_string(k) + ".json"));
+    int conflicts = 0;
+    bool first = true;
+    for (json& document : report["documents"]) {
+      if (!document["save"].is_object() || !document["save"]["target"].is_string()) continue;
+      if (std::exchange(first, false)) {
+        document.erase("conflict");
+        continue;
+      }
+      document["conflict"] = !document["conflict"].get<bool>();
+      conflicts += document["conflict"].get<bool>();
+    }
+    report["summary"]["conflicts"] = conflicts;
+    WriteFile("forged" + std::to_string(k) + ".json", report.dump(2));
+    forged += " " + Quoted(Native("forged" + std::to_string(k) + ".json"));
+  }
+  const Outcome retold = Run("report merge" + forged + " -o " + Quoted(Native("retold.json")), false);
+  EXPECT_EQ(retold.exitCode, whole.exitCode) << retold.err;
+  ExpectSameReport(json::parse(ReadFile("retold.json")), whole.report);
 
   // Not the shards of one batch: two of three, or one twice.
   for (const std::string& arguments :
