@@ -82,6 +82,14 @@ class Checker {
     }
   }
 
+  // A mapping directory takes no variable either: a folder named "${NAME}" would be written into.
+  void MappingDirectories() {
+    for (const NamedValue& directory : _batch.mappingDirectories)
+      if (directory.value.find("${") != std::string::npos)
+        Warning(directory.line,
+                HostText("Check.NotReplacedInMappingDirectory", {directory.name, directory.value}));
+  }
+
   void Trees(ProviderSide& ioSide) {
     std::vector<std::string> lines;
     int first = 0;
@@ -139,6 +147,7 @@ bool CheckBatch(BatchFile& ioBatch, const HostOptions& iOptions, std::vector<Bat
     checker.Tags(*side);
     checker.MappingLines(*side);
   }
+  checker.MappingDirectories();
   if (ioBatch.output.present) checker.Trees(ioBatch.output);
   std::stable_sort(oProblems.begin(), oProblems.end(),
                    [](const BatchProblem& a, const BatchProblem& b) { return a.line < b.line; });

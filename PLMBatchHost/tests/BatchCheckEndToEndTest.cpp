@@ -239,14 +239,16 @@ TEST_F(EndToEnd, TheProvidersOwnValuesPassTheChecks) {
   }
 }
 
-// A "${...}" where variables are not replaced (a tag but two, a mapping tree's attribute) is written as it
-// stands: check and run say so first, the run under --quiet too, and the batch still runs.
+// A "${...}" where variables are not replaced (a tag but two, a mapping tree's attribute, a mapping
+// directory) is written as it stands: check and run say so first, the run under --quiet too, and the batch
+// still runs.
 TEST_F(EndToEnd, AVariableWhereItIsNotReplacedIsAWarning) {
   const struct {
     const char* what;
     const char* output;  // the <Output> element's content
     const char* said;    // the warning, from its line on
     const char* written;
+    const char* inbox = "D:\\inbox";  // the \ PLMBATCH \ mapping directory
   } cases[] = {
       {"a tag",
        "<Tag name=\"Append_string_status\"><Value>Yes</Value></Tag>"
@@ -257,13 +259,20 @@ TEST_F(EndToEnd, AVariableWhereItIsNotReplacedIsAWarning) {
       {"the OUT of a mapping tree", "\n<MappingTree in=\"C:\\src\\parts\" out=\"D:\\released\\${X}\"/>",
        "batch.xml:8: warning: \"${...}\" is not replaced in the attribute \"out\" of <MappingTree>",
        "out/released/${X}/PUMP.model"},
+      {"a mapping directory", "",
+       "batch.xml:4: warning: \"${...}\" is not replaced in <MappingDirectory key=\"\\ PLMBATCH \\\">",
+       "out/${BOX}/PUMP.model", "D:\\${BOX}"},
   };
   for (const auto& c : cases) {
     fs::remove_all(Native("out"));
     fs::create_directories(Native("out/inbox"));
     fs::create_directories(Native("out/released"));
+    fs::create_directories(Native("out/${BOX}"));
     WriteBatch(R"(<Input provider="File"><Document>C:\src\parts\PUMP.model</Document></Input>)",
                std::string("<Output provider=\"File\">\n") + c.output + "</Output>");
+    std::string batch = ReadFile("batch.xml");
+    const std::string inbox = Localised("D:\\inbox");
+    WriteFile("batch.xml", batch.replace(batch.find(inbox), inbox.size(), Localised(c.inbox)));
     const std::string said = Localised(c.said);
     for (const std::string& command : {"check " + Quoted(Native("batch.xml")), RunBatch() + " --quiet"}) {
       const Outcome o = Run(command, false);

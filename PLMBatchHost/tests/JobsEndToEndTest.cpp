@@ -5,6 +5,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <utility>
 
 #include "EndToEndFixture.h"
 
@@ -301,6 +302,31 @@ TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
   const std::string text = ReadFile("all.json");
   EXPECT_EQ(text, nlohmann::ordered_json::parse(text).dump(2) + "\n");
   EXPECT_EQ(Files("out"), Files("out.whole"));
+
+  // Conflicts told otherwise in the shards (forged, or left from an older merge), each summary made to agree
+  // with them: every flag turned over, the first one taken out. The merge tells them anew in batch
+  // order across the shards, and its report is still the whole run's.
+  std::string forged;
+  for (int k = 0; k < 3; ++k) {
+    json report = json::parse(ReadFile("shard" + std::to_string(k) + ".json"));
+    int conflicts = 0;
+    bool first = true;
+    for (json& document : report["documents"]) {
+      if (!document["save"].is_object() || !document["save"]["target"].is_string()) continue;
+      if (std::exchange(first, false)) {
+        document.erase("conflict");
+        continue;
+      }
+      document["conflict"] = !document["conflict"].get<bool>();
+      conflicts += document["conflict"].get<bool>();
+    }
+    report["summary"]["conflicts"] = conflicts;
+    WriteFile("forged" + std::to_string(k) + ".json", report.dump(2));
+    forged += " " + Quoted(Native("forged" + std::to_string(k) + ".json"));
+  }
+  const Outcome retold = Run("report merge" + forged + " -o " + Quoted(Native("retold.json")), false);
+  EXPECT_EQ(retold.exitCode, whole.exitCode) << retold.err;
+  ExpectSameReport(json::parse(ReadFile("retold.json")), whole.report);
 
   // Not the shards of one batch: two of three, or one twice.
   for (const std::string& arguments :
@@ -717,15 +743,29 @@ INSTANTIATE_TEST_SUITE_P(Signals, JobsLost,
                                   (iInfo.param.keepTree ? "" : "FlatTargets");
                          });
 
-// A shard stopped by a signal (with one worker and with eight) and the two others run to their end: every
-// report has every field, and their merge is the report of a stopped run, with the documents done in batch
-// order, and the stopped shard's exit code.
+// A shard stopped by a signal while it saves (with one worker and with eight) or before it took its share
+// (while it admits the batch), the two others run to their end: every report has every field, and their
+// merge is the report of a stopped run, with the documents done in batch order, and the stopped shard's exit
+// code. On disk are the documents reported, no others.
 TEST_F(JobsStopped, TheMergeOfShardsOneOfWhichWasStoppedIsTheReportOfAStoppedRun) {
+  // Refused candidates come first in the batch, each one's line on standard error as it is refused: to stop
+  // a shard during its admission the reader takes the first of them, signals, and only then reads on. The
+  // lines fill the pipe long before the admission ends, so the run is held there until the signal has come.
+  std::string refused;
+  for (int i = 0; i < 3000; ++i)
+    refused += "<Document>C:\\src\\f0\\gone" + std::to_string(i) + ".model</Document>";
+  std::string batch = ReadFile("batch.xml");
+  const std::string input = "<Input provider=\"File\">";
+  WriteFile("batch.xml", batch.insert(batch.find(input) + input.size(), refused));
   const struct {
     const char* jobs;
     const char* signal;
     const char* code;
-  } cases[] = {{"1", "INT", "130"}, {"8", "TERM", "143"}};
+    bool inAdmission;
+    const char* piped;  // the redirections of the run: the lines the reader signals at go to its pipe
+  } cases[] = {{"1", "INT", "130", false, "2>stderr.txt"},
+               {"8", "TERM", "143", false, "2>stderr.txt"},
+               {"1", "INT", "130", true, "2>&1 >/dev/null"}};
   for (const auto& c : cases) {
     for (int f = 0; f < kFolders; ++f) {
       fs::remove_all(Native("out/f" + std::to_string(f)));
@@ -736,12 +776,11 @@ TEST_F(JobsStopped, TheMergeOfShardsOneOfWhichWasStoppedIsTheReportOfAStoppedRun
                         Quoted(Native(std::string("r") + shard + ".json")),
                     false)
                     .exitCode,
-                0);
+                1);  // the refused candidates
     Shell("{ sh -c 'echo $$ >pid.txt; exec env --default-signal=INT,TERM \"$0\" \"$@\"' " +
           Quoted(Program()) + " run batch.xml --no-progress --jobs " + c.jobs +
-          " --shard 1/3 --report r1.json 2>stderr.txt </dev/null; echo $? >rc.txt; }"
-          " | { IFS= read -r first; kill -" +
-          c.signal + " \"$(cat pid.txt)\"; cat >/dev/null; }");
+          " --shard 1/3 --report r1.json " + c.piped + " </dev/null; echo $? >rc.txt; }" +
+          " | { IFS= read -r first; kill -" + c.signal + " \"$(cat pid.txt)\"; cat >/dev/null; }");
     ASSERT_EQ(ReadFile("rc.txt"), std::string(c.code) + "\n") << c.jobs << ReadFile("stderr.txt");
 
     std::vector<json> shards;
@@ -756,16 +795,25 @@ TEST_F(JobsStopped, TheMergeOfShardsOneOfWhichWasStoppedIsTheReportOfAStoppedRun
       done += shards.back()["documents"].size();
     }
     ASSERT_EQ(shards[1]["interrupted"], true);
-    ASSERT_LT(shards[1]["documents"].size(), shards[0]["documents"].size())
-        << "shard 1 was not stopped early";
+    if (c.inAdmission) {
+      // It knows neither its share nor how many documents the batch has.
+      ASSERT_LT(shards[1]["summary"]["candidates"], shards[0]["summary"]["candidates"])
+          << "shard 1 was not stopped in its admission";
+      EXPECT_EQ(shards[1]["shard"],
+                (json{{"index", 1}, {"count", 3}, {"of", 0}, {"positions", json::array()}}));
+    } else {
+      ASSERT_LT(shards[1]["documents"].size(), shards[0]["documents"].size())
+          << "shard 1 was not stopped early";
+    }
 
     const Outcome o = Run("report merge " + Quoted(Native("r0.json")) + " " + Quoted(Native("r1.json")) +
                               " " + Quoted(Native("r2.json")) + " -o " + Quoted(Native("all.json")),
                           false);
-    EXPECT_EQ(std::to_string(o.exitCode), c.code) << o.err;
+    ASSERT_EQ(std::to_string(o.exitCode), c.code) << o.err;
     const json merged = json::parse(ReadFile("all.json"));
     EXPECT_EQ(merged["interrupted"], true);
     EXPECT_EQ(merged["exitCode"], o.exitCode);
+    EXPECT_EQ(merged["candidates"], shards[0]["candidates"]);
     ASSERT_EQ(merged["documents"].size(), done);
     EXPECT_EQ(merged["summary"]["written"], done);
     // Each shard's documents in their places in the batch: in batch order, as each shard has them.
@@ -776,6 +824,9 @@ TEST_F(JobsStopped, TheMergeOfShardsOneOfWhichWasStoppedIsTheReportOfAStoppedRun
     std::size_t at = 0;
     for (const auto& [position, document] : byPosition)
       EXPECT_EQ(merged["documents"][at++]["id"], document["id"]) << "position " << position;
+    std::size_t onDisk = 0;
+    for (int f = 0; f < kFolders; ++f) onDisk += OnDisk(f).size();
+    EXPECT_EQ(onDisk, done) << c.jobs << " " << c.signal;
   }
 }
 
