@@ -291,6 +291,8 @@ class BatchRunner {
     }
     if (!PrepareOutput()) {
       _result.fatal = _outputError;
+      // A shard whose output cannot be prepared never took its share: it tells none of the batch's documents.
+      if (_options.shard.count > 0) _result.documents.Truncate(0);
       return;
     }
     WorkPlan shards;

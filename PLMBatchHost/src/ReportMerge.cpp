@@ -300,10 +300,11 @@ bool CheckShardReports(const std::vector<ShardReportFile>& iReports, MergePlan& 
         oError = HostText("Error.MergeOtherBatch", {number, named, field});
         return false;
       }
-    // A shard stopped before it took its share knows neither the batch's documents nor, it may be, all its
-    // candidates; one that took it (it was not stopped, or has documents) knows both, as every other.
+    // A shard stopped, or failed, before it took its share knows neither the batch's documents nor, it may
+    // be, all its candidates; one that took it (it ran to its end, or has documents) knows both, as every
+    // other.
     const bool stopped = head["interrupted"].get<bool>();
-    const bool tookShare = !stopped || !shard.documents.empty();
+    const bool tookShare = !shard.documents.empty() || (!stopped && !head.contains("fatal"));
     if (tookShare && !reference.set)
       reference = {true, head["shard"]["of"], head["identity"]["sources"], shard.candidatesCanonical};
     if (tookShare) {

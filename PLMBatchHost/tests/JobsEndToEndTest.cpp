@@ -355,6 +355,41 @@ TEST_F(Shards, ThreeShardsMergedAreTheRunOfTheWholeBatch) {
 // Shards' reports that are not of one run of one batch, real (another batch, a dry run, sources changed
 // between the runs) and forged (a document taken out, a shard's documents told as another's): refused with
 // the report, its shard and the field at fault, and the report at -o left as it was.
+// A shard whose output cannot be prepared on its machine (a file where the mapping tree's out folder goes)
+// never takes its share: its report tells none of the batch's documents, and the merge of the three is the
+// report of a failed run (exit 2), its fatal naming that shard, with the documents the others saved.
+TEST_F(Shards, AShardThatFailsBeforeItTookItsShareMergesIntoAFailedRun) {
+  WriteBatch(AllSources(),
+             "<Output provider=\"File\">\n<MappingTree in=\"C:\\src\" out=\"D:\\tree\"/>"
+             "<Tag name=\"KeepFileTree\"><Value>Yes</Value></Tag></Output>");
+  FreshOut({});
+  std::string reports;
+  std::size_t saved = 0;
+  for (const int k : {1, 0, 2}) {
+    if (k == 1) WriteFile("out/tree", "a file where the tree goes");
+    const Outcome shard = Run(RunBatch() + " --shard " + std::to_string(k) + "/3");
+    if (k == 1) {
+      EXPECT_EQ(shard.exitCode, 2) << shard.err;
+      EXPECT_EQ(shard.report["documents"].size(), 0u) << shard.report["documents"].size();
+      EXPECT_EQ(shard.report["shard"]["positions"].size(), 0u);
+      fs::remove(Native("out/tree"));
+    } else {
+      EXPECT_EQ(shard.exitCode, 0) << shard.err;
+      saved += shard.report["documents"].size();
+    }
+    fs::rename(Native("report.json"), Native("shard" + std::to_string(k) + ".json"));
+    reports += " " + Quoted(Native("shard" + std::to_string(k) + ".json"));
+  }
+  ASSERT_GT(saved, 0u);
+  const Outcome merged = Run("report merge" + reports + " -o " + Quoted(Native("all.json")), false);
+  EXPECT_EQ(merged.exitCode, 2) << merged.err;
+  const json all = json::parse(ReadFile("all.json"));
+  EXPECT_EQ(all["exitCode"], 2);
+  EXPECT_EQ(all["interrupted"], false);
+  EXPECT_NE(all["fatal"].get<std::string>().find("shard 1"), std::string::npos) << all["fatal"];
+  EXPECT_EQ(all["documents"].size(), saved);
+}
+
 TEST_F(Shards, ReportsOfAnotherRunOrThatDoNotAddUpAreRefusedNamingTheShardAndTheField) {
   WriteBatch(AllSources(), Mapped(true, ""));
   FreshOut({});
