@@ -466,14 +466,10 @@ class BatchRunner {
   }
 
   void Finish() {
-    if (VELErrorManager* manager = _context.GetErrorManager()) {
-      for (const VELNotification& n : manager->All()) {
-        NotificationRecord record{Utf8(n.name), n.code, {}};
-        for (int i = 1; i <= n.texts.Size(); ++i) record.texts.push_back(Utf8(n.texts[i]));
-        _result.notifications.push_back(record);
-        if (record.name == "NoObjectsRetrieved" && _result.fatal.empty())
-          _result.fatal = HostText("Error.NothingRetrieved");
-      }
+    for (NotificationRecord& record : ContextNotifications()) {
+      if (record.name == "NoObjectsRetrieved" && _result.fatal.empty())
+        _result.fatal = HostText("Error.NothingRetrieved");
+      _result.notifications.push_back(std::move(record));
     }
     _result.hasReturnCode = _context.HasReturnCode() != 0;
     _result.returnCode = _context.GetReturnCode();
@@ -530,13 +526,7 @@ class BatchRunner {
     }
     news = WorkerNews{};
     news.kind = WorkerNews::Kind::End;
-    if (VELErrorManager* manager = _context.GetErrorManager()) {
-      for (const VELNotification& n : manager->All()) {
-        NotificationRecord record{Utf8(n.name), n.code, {}};
-        for (int i = 1; i <= n.texts.Size(); ++i) record.texts.push_back(Utf8(n.texts[i]));
-        news.notifications.push_back(record);
-      }
-    }
+    news.notifications = ContextNotifications();
     news.hasReturnCode = _context.HasReturnCode() != 0;
     news.returnCode = _context.GetReturnCode();
     news.returnMessage = Utf8(_context.GetReturnMessage());
@@ -545,6 +535,18 @@ class BatchRunner {
   }
 
  private:
+  // The notifications the batch's providers left in its context, in their order.
+  std::vector<NotificationRecord> ContextNotifications() {
+    std::vector<NotificationRecord> records;
+    if (VELErrorManager* manager = _context.GetErrorManager()) {
+      for (const VELNotification& n : manager->All()) {
+        NotificationRecord& record = records.emplace_back(NotificationRecord{Utf8(n.name), n.code, {}});
+        for (int i = 1; i <= n.texts.Size(); ++i) record.texts.push_back(Utf8(n.texts[i]));
+      }
+    }
+    return records;
+  }
+
   // A candidate the host refuses before the provider sees it.
   static CandidateResult HostRefusal(const Candidate& iCandidate) {
     CandidateResult outcome;
@@ -635,7 +637,6 @@ class BatchRunner {
     const Shard shard = _options.shard;
     const WorkFacts facts = FactsOfDocuments();
     oPlan = PlanWork(facts, shard.count);
-    _result.shard = shard;
     _result.shardOf = _result.documents.size();
     std::string why =
         oPlan.ordered && oPlan.jobs.used < shard.count ? oPlan.jobs.why : ListsWhatItWrites(facts);
@@ -961,6 +962,8 @@ RunResult RunBatch(const BatchFile& iBatch, const HostOptions& iOptions, RunScop
                    const RunEvents& iEvents) {
   RunResult result;
   result.dryRun = iOptions.dryRun;
+  // A shard names itself from the start: one stopped before it took its share (of 0, no positions) merges.
+  result.shard = iOptions.shard;
   {
     BatchRunner runner(iBatch, iOptions, iEvents, result);
     if (runner.SetUp()) {

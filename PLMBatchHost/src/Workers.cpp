@@ -269,29 +269,35 @@ void ForEachCandidateField(Candidate& ioCandidate, Visitor&& iVisit) {
   iVisit("reason", ioCandidate.reason);
 }
 
+// Each field of a worker's news after its kind and index, which say which fields follow.
+template <class News, class Visitor>
+void ForEachNewsField(News& ioNews, Visitor& iVisit) {
+  switch (ioNews.kind) {
+    case WorkerNews::Kind::Candidate:
+      ForEachCandidateField(ioNews.candidate, iVisit);
+      break;
+    case WorkerNews::Kind::Document:
+      iVisit("id", ioNews.document.id);
+      ForEachResultField(ioNews.document, iVisit);
+      break;
+    case WorkerNews::Kind::Opened:
+      break;
+    case WorkerNews::Kind::End:
+      iVisit("notifications", ioNews.notifications);
+      iVisit("hasReturnCode", ioNews.hasReturnCode);
+      iVisit("returnCode", ioNews.returnCode);
+      iVisit("returnMessage", ioNews.returnMessage);
+      break;
+  }
+}
+
 }  // namespace
 
 std::string EncodeNews(const WorkerNews& iNews) {
   Writer w;
   w.Number(static_cast<std::uint64_t>(iNews.kind));
   w.Number(iNews.index);
-  switch (iNews.kind) {
-    case WorkerNews::Kind::Candidate:
-      ForEachCandidateField(iNews.candidate, w);
-      break;
-    case WorkerNews::Kind::Document:
-      w("id", iNews.document.id);
-      ForEachResultField(iNews.document, w);
-      break;
-    case WorkerNews::Kind::Opened:
-      break;
-    case WorkerNews::Kind::End:
-      w("notifications", iNews.notifications);
-      w("hasReturnCode", iNews.hasReturnCode);
-      w("returnCode", iNews.returnCode);
-      w("returnMessage", iNews.returnMessage);
-      break;
-  }
+  ForEachNewsField(iNews, w);
   return w.Take();
 }
 
@@ -303,23 +309,7 @@ bool DecodeNews(const std::string& iBytes, WorkerNews& oNews) {
     return false;
   news.kind = static_cast<WorkerNews::Kind>(kind);
   news.index = static_cast<std::size_t>(index);
-  switch (news.kind) {
-    case WorkerNews::Kind::Candidate:
-      ForEachCandidateField(news.candidate, r);
-      break;
-    case WorkerNews::Kind::Document:
-      r("id", news.document.id);
-      ForEachResultField(news.document, r);
-      break;
-    case WorkerNews::Kind::Opened:
-      break;
-    case WorkerNews::Kind::End:
-      r("notifications", news.notifications);
-      r("hasReturnCode", news.hasReturnCode);
-      r("returnCode", news.returnCode);
-      r("returnMessage", news.returnMessage);
-      break;
-  }
+  ForEachNewsField(news, r);
   if (!r.ok() || !r.AtEnd()) return false;
   oNews = std::move(news);
   return true;

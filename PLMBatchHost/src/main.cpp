@@ -387,9 +387,6 @@ int main(int argc, char** argv) {
     plmbatch::RunResult result = plmbatch::RunBatch(batch, run.options, plmbatch::RunScope::Full,
                                                     LiveEvents(output, progress, stops, dryRun));
     if (result.interrupted) result.exitCode = 128 + stops.Requested();
-    // A shard stopped before it took its share (while it admitted or opened the batch) still names its
-    // shard, with no positions and 0 documents of a batch it did not come to know: its report merges.
-    if (result.shard.count == 0) result.shard = run.options.shard;
     output.Summary(plmbatch::SummaryLine(result));
     if (!result.fatal.empty()) PrintError(batch, result.fatal);
     if (!reportFile.empty() &&

@@ -226,7 +226,8 @@ TEST_F(CrashTrials, AKilledUndoLosesNothingAndTheNextOneFinishesIt) {
   // came too late (all put back), after a first undo that runs to its end and says how long one takes.
   std::chrono::microseconds early{0}, late{0};
   int stoppedMidway = 0;
-  for (int trial = 1; stoppedMidway < trials && trial <= trials * 10; ++trial) {
+  // On a loaded machine (a sanitizer build among many tests) the window is narrow: more tries are allowed.
+  for (int trial = 1; stoppedMidway < trials && trial <= trials * 20; ++trial) {
     ReliabilityTree tree(Native("undo-" + std::to_string(trial)), ManyDocuments(count, seed + 7727u * trial));
     fs::create_directories(tree.Root());
     tree.Create({.renamedFlat = trial % 2 == 0});

@@ -205,6 +205,25 @@ class HostSaveFaults : public VELTempDirTest {
     ClearFaults();
     VELTempDirTest::TearDown();
   }
+
+  // Under iRoot: a new release of PUMP.model over the old one at D:\rel, and the host's save of it with
+  // replacing and back-ups on.
+  void WriteRelease(const std::string& iRoot) {
+    WriteContent(Native(iRoot + "vault/src/PUMP.model"), "new release");
+    WriteContent(Native(iRoot + "out/rel/PUMP.model"), "old release");
+    WriteContent(Native(iRoot + "batch.xml"),
+                 "<Batch owner=\"0\" modified=\"yes\">\n"
+                 "  <Drive letter=\"C\" root=\"vault\"/>\n"
+                 "  <Drive letter=\"D\" root=\"out\"/>\n"
+                 "  <MappingDirectory key=\"\\ PLMBATCH \\\">D:\\inbox</MappingDirectory>\n"
+                 "  <MappingDirectory key=\"\\ DEFAULT \\\">D:\\rel</MappingDirectory>\n"
+                 "  <Input provider=\"File\"><Document>C:\\src\\PUMP.model</Document></Input>\n"
+                 "  <Output provider=\"File\" save=\"host\">\n"
+                 "    <Tag name=\"File_replace\"><Value>Yes</Value></Tag>\n"
+                 "    <Tag name=\"SaveBackUpData\"><Value>Yes</Value></Tag>\n"
+                 "  </Output>\n"
+                 "</Batch>\n");
+  }
 };
 
 TEST_F(HostSaveFaults, AFileIsNeverReplacedWithoutItsBackUp) {
@@ -212,20 +231,7 @@ TEST_F(HostSaveFaults, AFileIsNeverReplacedWithoutItsBackUp) {
   for (const auto& [op, error] : {std::pair{Op::Open, EACCES}, std::pair{Op::Link, EIO}}) {
     for (int nth = 1; nth <= 100; ++nth) {
       const std::string root = "run-" + std::to_string(nth);
-      WriteContent(Native(root + "/vault/src/PUMP.model"), "new release");
-      WriteContent(Native(root + "/out/rel/PUMP.model"), "old release");
-      WriteContent(Native(root + "/batch.xml"),
-                   "<Batch owner=\"0\" modified=\"yes\">\n"
-                   "  <Drive letter=\"C\" root=\"vault\"/>\n"
-                   "  <Drive letter=\"D\" root=\"out\"/>\n"
-                   "  <MappingDirectory key=\"\\ PLMBATCH \\\">D:\\inbox</MappingDirectory>\n"
-                   "  <MappingDirectory key=\"\\ DEFAULT \\\">D:\\rel</MappingDirectory>\n"
-                   "  <Input provider=\"File\"><Document>C:\\src\\PUMP.model</Document></Input>\n"
-                   "  <Output provider=\"File\" save=\"host\">\n"
-                   "    <Tag name=\"File_replace\"><Value>Yes</Value></Tag>\n"
-                   "    <Tag name=\"SaveBackUpData\"><Value>Yes</Value></Tag>\n"
-                   "  </Output>\n"
-                   "</Batch>\n");
+      WriteRelease(root + "/");
       const InProcessRun run =
           RunInProcess(Native(root + "/batch.xml"), {}, [&] { FailNth(op, nth, error, /*sticky=*/true); });
       const bool exhausted = CallCount(op) < nth;
@@ -264,20 +270,7 @@ TEST_F(HostSaveFaults, AFileIsNeverReplacedWithoutItsBackUp) {
 // (another run moved the file away), meets a newcomer just before its copy takes the name: the name is
 // looked at again, and the newcomer is replaced as any present file, kept under a back-up name of its own.
 TEST_F(HostSaveFaults, ANewcomerAtANameFoundFreeIsKeptUnderABackUpName) {
-  WriteContent(Native("vault/src/PUMP.model"), "new release");
-  WriteContent(Native("out/rel/PUMP.model"), "old release");
-  WriteContent(Native("batch.xml"),
-               "<Batch owner=\"0\" modified=\"yes\">\n"
-               "  <Drive letter=\"C\" root=\"vault\"/>\n"
-               "  <Drive letter=\"D\" root=\"out\"/>\n"
-               "  <MappingDirectory key=\"\\ PLMBATCH \\\">D:\\inbox</MappingDirectory>\n"
-               "  <MappingDirectory key=\"\\ DEFAULT \\\">D:\\rel</MappingDirectory>\n"
-               "  <Input provider=\"File\"><Document>C:\\src\\PUMP.model</Document></Input>\n"
-               "  <Output provider=\"File\" save=\"host\">\n"
-               "    <Tag name=\"File_replace\"><Value>Yes</Value></Tag>\n"
-               "    <Tag name=\"SaveBackUpData\"><Value>Yes</Value></Tag>\n"
-               "  </Output>\n"
-               "</Batch>\n");
+  WriteRelease("");
   using velos::testing::AtNext;
   const auto placement = velos::testing::Moment::BeforePlacement;
   // The first placement is that of the provider's back-up copy of the file; the second the host's copy.
