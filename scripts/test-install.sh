@@ -30,7 +30,8 @@ echo "-- the program copied without its modules"
 mkdir -p "$work/lone/bin"
 cp "$build/bin/plmbatch" "$work/lone/bin/"
 set +e
-said=$("$work/lone/bin/plmbatch" check examples/quickstart/batch.xml 2>&1 >/dev/null)
+# In the quick start's copy, whose receiving area exists: a fresh checkout has none.
+said=$("$work/lone/bin/plmbatch" check "$work/built/batch.xml" 2>&1 >/dev/null)
 status=$?
 set -e
 [ "$status" -eq 2 ] || fail "a program without modules exits $status, not 2"

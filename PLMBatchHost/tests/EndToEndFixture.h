@@ -111,11 +111,15 @@ class EndToEnd : public VELTempDirTest {
 #if defined(_WIN32)
     command = "\"" + command + "\"";  // cmd /c takes the outer quotes off
     // Under Wine the command shell now and then fails to start (std::system answers -1 and nothing ran, not
-    // even the redirections): it is started again.
+    // even the redirections), or starts and does not find the program on a loaded machine (it answers 9009,
+    // "Can't recognize ... as an internal or external command", and the program never ran): either is
+    // started again. The program itself never exits with 9009.
+    constexpr int kShellFoundNoProgram = 9009;
     for (int attempt = 0; attempt < 3; ++attempt) {
       fs::remove(Native("stdout.txt"), ignored);
       o.exitCode = std::system(command.c_str());
-      if (o.exitCode != -1 || Exists("stdout.txt")) break;
+      const bool shellFailed = o.exitCode == -1 && !Exists("stdout.txt");
+      if (!shellFailed && o.exitCode != kShellFoundNoProgram) break;
     }
 #else
     const int status = std::system(command.c_str());
