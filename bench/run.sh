@@ -2,7 +2,7 @@
 # Measures plmbatch side by side with cp and rsync on trees generated in a temporary folder, runs the
 # micro-benchmarks and the instruction count, and writes bench/RESULTS.md.
 #
-#   bench/run.sh [--runs N] [--skip-largest] [--no-micro] [--no-callgrind] [--tmp DIR] [--keep]
+#   bench/run.sh [--runs N] [--skip-largest] [--no-micro] [--no-callgrind] [--no-wine] [--tmp DIR] [--keep]
 #   bench/run.sh --callgrind        # only the instruction count of one scaled-down run of tree A
 #   bench/run.sh --merge-only       # only the merge of shard reports (prints its section of RESULTS.md)
 #
@@ -21,6 +21,7 @@ callgrind_only=0
 merge_only=0
 micro=1
 callgrind=1
+wine=1
 keep=0
 tmp_parent=${TMPDIR:-/tmp}
 
@@ -36,6 +37,7 @@ while (($#)); do
     --merge-only) merge_only=1 ;;
     --no-micro) micro=0 ;;
     --no-callgrind) callgrind=0 ;;
+    --no-wine) wine=0 ;;
     --tmp) tmp_parent=${2:?}; shift ;;
     --keep) keep=1 ;;
     -h | --help) usage ;;
@@ -66,9 +68,19 @@ else
 fi
 cmake --build "$build" --target "${targets[@]}" -j "$jobs"
 plmbatch=$repo/$build/bin/plmbatch
+# The Windows program, for its workers against one under Wine (ratios only: Wine's file calls cost far more
+# than Windows' own), where Wine and the MinGW-w64 compiler are here.
+wine_plmbatch=""
+if ((wine && !callgrind_only && !merge_only)) && command -v wine >/dev/null &&
+  command -v x86_64-w64-mingw32-g++ >/dev/null; then
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows --target plmbatch PLMBatchProviderFileImpl -j "$jobs"
+  wine_plmbatch=$repo/build/windows/bin/plmbatch.exe
+fi
 
 work=$(mktemp -d "$tmp_parent/plmbatch-bench.XXXXXX")
 cleanup() {
+  if [[ -n $wine_plmbatch && -n ${WINEPREFIX:-} ]]; then wineserver -k >/dev/null 2>&1 || true; fi
   if ((keep)); then echo "Kept $work"; else chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"; fi
 }
 trap cleanup EXIT
@@ -226,8 +238,24 @@ run_scenario "A, durable" A 20000 \
 for n in "${c_sizes[@]}"; do
   run_scenario "C $n" "C$n" "$n" \
     "plmbatch|prepare_plmbatch C$n|$pb $batches/C$n.xml $pbflags --jobs 1" \
+    "plmbatch --jobs 8|prepare_plmbatch C$n|$pb $batches/C$n.xml $pbflags --jobs 8" \
     "cp -r||cp -r $src/C$n $out/"
 done
+
+# Windows workers: the smallest tree C by the Windows program under Wine, with one worker and with 8.
+if [[ -n $wine_plmbatch ]]; then
+  export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" TZ=UTC
+  wineboot --init >"$work/wineboot.out" 2>&1 || { cat "$work/wineboot.out" >&2; exit 1; }
+  wineserver -w
+  WINEPATH=$(winepath -w "$repo/build/windows/lib/plmbatch/modules")
+  export WINEPATH
+  wine_tree=C${c_sizes[0]}
+  write_windows_batch "$batches/$wine_tree-windows.xml" "$src" "$wine_tree" "$out"
+  wine_batch=$(winepath -w "$batches/$wine_tree-windows.xml")
+  run_scenario "$wine_tree under Wine" "$wine_tree" "${c_sizes[0]}" \
+    "plmbatch.exe --jobs 1|prepare_plmbatch $wine_tree|wine $wine_plmbatch run $wine_batch $pbflags --jobs 1" \
+    "plmbatch.exe --jobs 8|prepare_plmbatch $wine_tree|wine $wine_plmbatch run $wine_batch $pbflags --jobs 8"
+fi
 
 # The merge of the reports of the largest tree C run in three shards.
 merge_shards "${c_sizes[-1]}" "$batches/C${c_sizes[-1]}.xml"

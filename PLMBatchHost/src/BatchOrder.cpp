@@ -29,6 +29,8 @@ void BatchOrder::TellCandidates() {
     if (_calls.candidate) _calls.candidate(*_admitted[i]);
     _admitted[i].reset();
   }
+  // Told: none of them is looked at again, and the slots would stay for the whole run.
+  std::vector<std::optional<CandidateResult>>().swap(_admitted);
   _told = true;
   if (_calls.progress && !_order.empty()) _calls.progress(0, _order.size());
   TellReady();

@@ -384,6 +384,9 @@ class BatchRunner {
     BatchOrder::Calls told;
     told.beforeCandidates = [this](std::vector<std::optional<CandidateResult>>& ioAdmitted) {
       ReportRefusals(ioAdmitted);
+      // At most every candidate becomes a document.
+      _result.candidates.reserve(ioAdmitted.size());
+      _result.documents.reserve(ioAdmitted.size());
     };
     told.candidate = [this](const CandidateResult& iCandidate) { Record(iCandidate); };
     told.document = [this](DocumentResult iDocument) { Show(std::move(iDocument)); };

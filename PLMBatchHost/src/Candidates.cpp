@@ -147,6 +147,8 @@ bool CollectCandidates(const BatchFile& iBatch, std::vector<Candidate>& oCandida
     }
     if (!FolderListing(iBatch, folder, oCandidates).List(windowsDir, folder.path, oError)) return false;
   }
+  // The list stays for the whole run: without the room its growth left over.
+  oCandidates.shrink_to_fit();
   return true;
 }
 

@@ -110,35 +110,63 @@ $(scenario_table "A, durable" "rsync -a --fsync")
 
 ### Tree C: scaling (1 KiB documents, 100 to a folder, one mapping line per folder)
 
-| documents | plmbatch wall (s) | plmbatch per document (µs) | plmbatch peak memory (MiB) | cp -r wall (s) | cp -r per document (µs) | plmbatch / cp -r |
-|---:|---:|---:|---:|---:|---:|---:|
+| documents | contender | wall (s) | per document (µs) | peak memory of the largest process (MiB) | / cp -r |
+|---:|---|---:|---:|---:|---:|
 HEADER
 
 first="" last=""
 for n in $c_sizes; do
   [[ -z $first ]] && first=$n
   last=$n
-  pw=$(wall "C $n" plmbatch)
   cw=$(wall "C $n" "cp -r")
-  awk -v n="$n" -v pw="$pw" -v cw="$cw" -v pk="$(peak "C $n" plmbatch)" 'BEGIN {
-    printf "| %d | %.3f | %.1f | %.1f | %.3f | %.1f | %.2f |\n", n, pw, pw / n * 1e6, pk / 1024, cw, cw / n * 1e6, pw / cw }'
+  for label in plmbatch "plmbatch --jobs 8" "cp -r"; do
+    awk -v n="$n" -v l="$label" -v w="$(wall "C $n" "$label")" -v cw="$cw" -v pk="$(peak "C $n" "$label")" 'BEGIN {
+      printf "| %d | `%s` | %.3f | %.1f | %.1f | %.2f |\n", n, l, w, w / n * 1e6, pk / 1024, w / cw }'
+  done
 done
 
-# Growth of the time per document and memory per document between the smallest and the largest tree C.
-growth=$(awk -v a="$(wall "C $first" plmbatch)" -v b="$(wall "C $last" plmbatch)" -v na="$first" -v nb="$last" \
-  'BEGIN { printf "%.2f", (b / nb) / (a / na) }')
-bytes_per_doc=$(awk -v a="$(peak "C $first" plmbatch)" -v b="$(peak "C $last" plmbatch)" -v na="$first" -v nb="$last" \
-  'BEGIN { printf "%.0f", (b - a) * 1024 / (nb - na) }')
+# Growth of the time per document, and memory per document, between the smallest and the largest tree C.
+growth_of() {
+  awk -v a="$(wall "C $first" "$1")" -v b="$(wall "C $last" "$1")" -v na="$first" -v nb="$last" \
+    'BEGIN { printf "%.2f", (b / nb) / (a / na) }'
+}
+bytes_per_doc_of() {
+  awk -v a="$(peak "C $first" "$1")" -v b="$(peak "C $last" "$1")" -v na="$first" -v nb="$last" \
+    'BEGIN { printf "%.0f", (b - a) * 1024 / (nb - na) }'
+}
+growth=$(growth_of plmbatch)
+growth8=$(growth_of "plmbatch --jobs 8")
+bytes_per_doc=$(bytes_per_doc_of plmbatch)
+bytes_per_doc8=$(bytes_per_doc_of "plmbatch --jobs 8")
 # The names a document brings: its path as the batch reaches it (C:\C<n>\d0000\d0000_f000.model).
 name_bytes=$(printf 'C:\\C%s\\d0000\\d0000_f000.model' "$last" | wc -c)
 beyond=$((bytes_per_doc - name_bytes))
+beyond8=$((bytes_per_doc8 - name_bytes))
 
 cat <<SCALING
 
-From $first to $last documents the time per document grows by **${growth} ×**. Peak memory grows by
-**${bytes_per_doc} bytes per document**; a document's path is $name_bytes bytes, so **${beyond} bytes per
+From $first to $last documents the time per document grows by **${growth} ×** with one worker and
+**${growth8} ×** with 8 (whose fixed cost, the workers' start, weighs most on the smallest tree). The peak
+memory of the largest process grows by **${bytes_per_doc} bytes per document** with one worker and
+**${bytes_per_doc8}** with 8 (the largest is then the parent, which holds the listing, the plan and every
+document's result); a document's path is $name_bytes bytes, so **${beyond}** and **${beyond8} bytes per
 document** beyond its name.
 SCALING
+
+wine_scenario="C$first under Wine"
+if [[ -n $(wall "$wine_scenario" "plmbatch.exe --jobs 1") ]]; then
+  wine_ratio=$(ratio "$(wall "$wine_scenario" "plmbatch.exe --jobs 8")" "$(wall "$wine_scenario" "plmbatch.exe --jobs 1")")
+  cat <<WINE
+
+### Windows workers under Wine (tree C of $first documents)
+
+The Windows program (\`build/windows\`, MinGW-w64) under $(wine --version): each worker is a process of its
+own, started with \`CreateProcessW\`. Wine's file calls go through its server and cost many times those of
+Windows itself, so only the ratio of 8 workers to one says something: **$wine_ratio**.
+
+$(scenario_table "$wine_scenario" "plmbatch.exe --jobs 1")
+WINE
+fi
 
 bench/lib/merge-section.sh "$samples" "$work"
 
@@ -198,6 +226,7 @@ validate=$(flatness BM_ValidateDoc)
 duplicate=$(flatness BM_DuplicateFileName)
 mapping=$(flatness BM_GetAndCreateTargetDir)
 memory_ok=$(awk -v b="$beyond" 'BEGIN { print b < 1024 ? "met" : "**missed**" }')
+memory8_ok=$(awk -v b="$beyond8" 'BEGIN { print b < 1024 ? "met" : "**missed**" }')
 
 cat <<TARGETS
 
@@ -217,6 +246,8 @@ cat <<TARGETS
 | tree A, durable: plmbatch \`--jobs 8\` / \`rsync -a --fsync\` | $durable8 | 0.3 | $(verdict "$durable8" 0.3) |
 | tree C: time per document, $last over $first documents | $growth | 1.2 | $(verdict "$growth" 1.2) |
 | tree C: peak memory per document beyond its name (bytes) | $beyond | 1024 | $memory_ok |
+| tree C, \`--jobs 8\`: time per document, $last over $first documents | $growth8 | 1.2 | $(verdict "$growth8" 1.2) |
+| tree C, \`--jobs 8\`: largest process's memory per document beyond its name (bytes) | $beyond8 | 1024 | $memory8_ok |
 | \`ValidateDoc\`: time per call, 100,000 over 10 listed paths | $validate | 1.5 | $(verdict "$validate" 1.5) |
 | duplicate names: time per call, 100,000 over 10 listed paths | $duplicate | 1.5 | $(verdict "$duplicate" 1.5) |
 | \`getAndCreateTargetDir\`: time per call, 1,000 over 10 mapping lines | $mapping | 1.5 | $(verdict "$mapping" 1.5) |

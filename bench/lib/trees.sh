@@ -96,3 +96,20 @@ check_count() {
     exit 1
   fi
 }
+
+# write_windows_batch FILE SOURCE_ROOT TREE TARGET_ROOT: the batch of write_batch (back-ups off) for the
+# Windows program under Wine: without drives (Windows keeps its letters to itself), every path as Wine names
+# SOURCE_ROOT and TARGET_ROOT (Z:\...).
+write_windows_batch() {
+  local file=$1 win_src win_out line
+  win_src=$(winepath -w "$2")
+  win_out=$(winepath -w "$4")
+  write_batch "$file.posix" "$2" "$3" "$4" No
+  while IFS= read -r line; do
+    [[ $line == *"<Drive "* ]] && continue
+    line=${line//C:\\/"$win_src"\\}
+    line=${line//D:\\/"$win_out"\\}
+    printf '%s\n' "$line"
+  done <"$file.posix" >"$file"
+  rm -f "$file.posix"
+}
