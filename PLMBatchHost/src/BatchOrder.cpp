@@ -3,13 +3,15 @@
 namespace plmbatch {
 
 BatchOrder::BatchOrder(std::size_t iCandidates, Calls iCalls)
-    : _calls(std::move(iCalls)), _admitted(iCandidates), _ids(iCandidates), _arrived(iCandidates, false) {}
+    : _calls(std::move(iCalls)), _admittedAt(iCandidates, 0), _arrived(iCandidates, false) {
+  _admitted.reserve(iCandidates);
+}
 
 bool BatchOrder::Admitted(std::size_t iAt, CandidateResult iCandidate) {
-  if (iAt >= _admitted.size() || _told || _admitted[iAt]) return false;
-  _ids[iAt] = iCandidate.converted;
-  _admitted[iAt] = std::move(iCandidate);
-  if (++_count == _admitted.size()) TellCandidates();
+  if (iAt >= _admittedAt.size() || _told || _admittedAt[iAt] != 0) return false;
+  _admitted.push_back(iCandidate);
+  _admittedAt[iAt] = static_cast<std::uint32_t>(_admitted.size());
+  if (++_count == _admittedAt.size()) TellCandidates();
   return true;
 }
 
@@ -22,16 +24,18 @@ bool BatchOrder::Arrived(std::size_t iAt, DocumentResult iDocument) {
 }
 
 void BatchOrder::TellCandidates() {
-  if (_calls.beforeCandidates) _calls.beforeCandidates(_admitted);
-  for (std::size_t i = 0; i < _admitted.size(); ++i) {
-    if (!_admitted[i]) continue;
-    if (_admitted[i]->verdict == 0) _order.push_back(i);
-    if (_calls.candidate) _calls.candidate(*_admitted[i]);
-    _admitted[i].reset();
+  for (std::size_t i = 0; i < _admittedAt.size(); ++i) {
+    if (_admittedAt[i] == 0) continue;
+    CandidateResult candidate = _admitted[_admittedAt[i] - 1];
+    if (_calls.amend) _calls.amend(i, candidate);
+    if (candidate.verdict == 0) _order.push_back(i);
+    if (_calls.candidate) _calls.candidate(candidate);
   }
-  // Told: none of them is looked at again, and the slots would stay for the whole run.
-  std::vector<std::optional<CandidateResult>>().swap(_admitted);
+  // Told: none of them is looked at again, and they would stay for the whole run.
+  _admitted = CandidateResults();
+  std::vector<std::uint32_t>().swap(_admittedAt);
   _told = true;
+  if (_calls.candidatesTold) _calls.candidatesTold(_order.size());
   if (_calls.progress && !_order.empty()) _calls.progress(0, _order.size());
   TellReady();
 }
@@ -48,12 +52,13 @@ void BatchOrder::TellReady() {
 }
 
 void BatchOrder::Finish(bool iStopped, const std::function<CandidateResult(std::size_t)>& iUntold,
-                        const std::function<DocumentResult(std::size_t, const std::string&)>& iLost) {
+                        const std::function<DocumentResult(std::size_t)>& iLost) {
   if (!_told) {
-    for (std::size_t i = 0; i < _admitted.size() && !iStopped; ++i) {
-      if (_admitted[i]) continue;
-      _admitted[i] = iUntold(i);
-      _ids[i] = _admitted[i]->converted;
+    for (std::size_t i = 0; i < _admittedAt.size() && !iStopped; ++i) {
+      if (_admittedAt[i] != 0) continue;
+      const CandidateResult untold = iUntold(i);
+      _admitted.push_back(untold);
+      _admittedAt[i] = static_cast<std::uint32_t>(_admitted.size());
     }
     TellCandidates();
   }
@@ -66,7 +71,7 @@ void BatchOrder::Finish(bool iStopped, const std::function<CandidateResult(std::
   for (; _next < _order.size(); ++_next) {
     const std::size_t at = _order[_next];
     const auto found = _waiting.find(at);
-    DocumentResult document = found != _waiting.end() ? std::move(found->second) : iLost(at, _ids[at]);
+    DocumentResult document = found != _waiting.end() ? std::move(found->second) : iLost(at);
     if (found != _waiting.end()) _waiting.erase(found);
     if (_calls.document) _calls.document(std::move(document));
   }

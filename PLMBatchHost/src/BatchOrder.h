@@ -3,9 +3,9 @@
 // those before it in batch order were told.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +16,12 @@ namespace plmbatch {
 class BatchOrder {
  public:
   struct Calls {
-    // Once every candidate is in, before any is told: each one's admission, in batch order, still to be told.
-    std::function<void(std::vector<std::optional<CandidateResult>>&)> beforeCandidates;
+    // Once every candidate is in: each one in batch order, just before it is told, to be amended.
+    std::function<void(std::size_t iAt, CandidateResult& ioCandidate)> amend;
     std::function<void(const CandidateResult&)> candidate;  // each, in batch order
-    std::function<void(DocumentResult)> document;           // each, in batch order
+    // Once the candidates were told: how many of them are documents.
+    std::function<void(std::size_t iDocuments)> candidatesTold;
+    std::function<void(DocumentResult)> document;  // each, in batch order
     std::function<void(std::size_t iTold, std::size_t iDocuments)> progress;
   };
   BatchOrder(std::size_t iCandidates, Calls iCalls);
@@ -31,9 +33,9 @@ class BatchOrder {
 
   // Once no more can come. After a stop (iStopped) what came is told and the rest left out. Else a candidate
   // that did not come is told as iUntold gives it, and an accepted one whose document did not come as
-  // iLost gives it (with the candidate's id: its converted path).
+  // iLost gives it (every candidate was told by then: the iAt'th told is its candidate).
   void Finish(bool iStopped, const std::function<CandidateResult(std::size_t)>& iUntold,
-              const std::function<DocumentResult(std::size_t iAt, const std::string& iId)>& iLost);
+              const std::function<DocumentResult(std::size_t iAt)>& iLost);
 
   std::size_t Documents() const { return _order.size(); }  // the accepted candidates, once told
 
@@ -42,8 +44,9 @@ class BatchOrder {
   void TellReady();
 
   Calls _calls;
-  std::vector<std::optional<CandidateResult>> _admitted;
-  std::vector<std::string> _ids;  // each candidate's id, as admission converted it
+  // The admissions that came, packed in the order they came, and where each candidate's is (0: not yet).
+  CandidateResults _admitted;
+  std::vector<std::uint32_t> _admittedAt;
   std::vector<bool> _arrived;
   std::size_t _count = 0;
   bool _told = false;               // the candidates were told, and _order is known

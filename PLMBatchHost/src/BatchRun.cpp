@@ -352,8 +352,9 @@ class BatchRunner {
       ids.push_back(_candidates[i].path);
       _listedAt.push_back(i);
     }
-    _saveFacts = FactsOf(ids, VELListValVELUnicodeString());
-    oPlan = PlanWork(_saveFacts, _options.jobs);
+    const WorkFacts facts = FactsOf(ids, VELListValVELUnicodeString());
+    oPlan = PlanWork(facts, _options.jobs);
+    _planned = PlannedTargets(facts);
     return oPlan.jobs.used > 1;
   }
 
@@ -382,13 +383,17 @@ class BatchRunner {
     for (std::size_t f = 0; f < _listedAt.size(); ++f) factOf[_listedAt[f]] = f;
 
     BatchOrder::Calls told;
-    told.beforeCandidates = [this](std::vector<std::optional<CandidateResult>>& ioAdmitted) {
-      ReportRefusals(ioAdmitted);
-      // At most every candidate becomes a document.
-      _result.candidates.reserve(ioAdmitted.size());
-      _result.documents.reserve(ioAdmitted.size());
+    _result.candidates.reserve(total);
+    VELUnicodeString refusals;
+    told.amend = [&](std::size_t iAt, CandidateResult& ioCandidate) {
+      ReportRefusal(iAt, ioCandidate, refusals);
     };
     told.candidate = [this](const CandidateResult& iCandidate) { Record(iCandidate); };
+    told.candidatesTold = [&](std::size_t iDocuments) {
+      VELCatalogs::TakeRendered();
+      _result.inputReport = Utf8(refusals);
+      _result.documents.reserve(iDocuments);
+    };
     told.document = [this](DocumentResult iDocument) { Show(std::move(iDocument)); };
     if (_events.progress)
       told.progress = [this](std::size_t iTold, std::size_t iDocuments) {
@@ -440,10 +445,11 @@ class BatchRunner {
       candidate.display = ForDisplay(_candidates[iAt].path);
       return candidate;
     };
-    const auto lost = [&](std::size_t iAt, const std::string& iId) {
+    // Every candidate was told before a lost document: the iAt'th told is its candidate, as admitted.
+    const auto lost = [&](std::size_t iAt) {
       if (workerOf[iAt] >= 0) ++lostOf[static_cast<std::size_t>(workerOf[iAt])];
       DocumentResult document;
-      document.id = iId;
+      document.id = _result.candidates[iAt].converted;
       return Lost(std::move(document), factOf[iAt]);
     };
     order.Finish(_result.interrupted, untold, lost);
@@ -561,25 +567,19 @@ class BatchRunner {
     return outcome;
   }
 
-  // The provider appends each refusal to the batch's one report text, within its cap, in batch order: the
-  // refusals the workers made are handed to it again in that order (a candidate already listed with the
-  // list that holds it), so that the text and each refusal's part of it are one process's.
-  void ReportRefusals(std::vector<std::optional<CandidateResult>>& ioAdmitted) {
-    VELUnicodeString report;
-    for (std::size_t i = 0; i < ioAdmitted.size(); ++i) {
-      std::optional<CandidateResult>& candidate = ioAdmitted[i];
-      if (!candidate || candidate->verdict == 0 || _candidates[i].path.empty()) continue;
-      VELUnicodeString path = Unicode(_candidates[i].path);
-      VELListValVELUnicodeString listed;
-      if (candidate->verdict == PLMBatchInputMessage::kAlreadyListed)
-        listed.Append(Unicode(candidate->converted));
-      int verdict = 0;
-      const int before = report.GetLengthInChar();
-      _input->ValidateDoc(path, listed, verdict, &report);
-      candidate->message = AddedSince(report, before);
-    }
-    VELCatalogs::TakeRendered();
-    _result.inputReport = Utf8(report);
+  // The provider appends each refusal to the batch's one report text (ioReport), within its cap, in batch
+  // order: the refusals the workers made are handed to it again in that order (a candidate already listed
+  // with the list that holds it), so that the text and each refusal's part of it are one process's.
+  void ReportRefusal(std::size_t iAt, CandidateResult& ioCandidate, VELUnicodeString& ioReport) {
+    if (ioCandidate.verdict == 0 || _candidates[iAt].path.empty()) return;
+    VELUnicodeString path = Unicode(_candidates[iAt].path);
+    VELListValVELUnicodeString listed;
+    if (ioCandidate.verdict == PLMBatchInputMessage::kAlreadyListed)
+      listed.Append(Unicode(ioCandidate.converted));
+    int verdict = 0;
+    const int before = ioReport.GetLengthInChar();
+    _input->ValidateDoc(path, listed, verdict, &ioReport);
+    ioCandidate.message = AddedSince(ioReport, before);
   }
 
   // A document whose outcome came, told in batch order: its conflict, then its line.
@@ -725,8 +725,9 @@ class BatchRunner {
     if (!WorkersHere()) return OneWorker(count, _options.jobs, HostText("Jobs.Unavailable"));
     if (_options.trace) return OneWorker(count, _options.jobs, HostText("Jobs.Trace"));
     if (_options.dryRun) return OneWorker(count, _options.jobs, HostText("Jobs.DryRun"));
-    _saveFacts = FactsOfDocuments();
-    WorkPlan plan = PlanWork(_saveFacts, _options.jobs);
+    const WorkFacts facts = FactsOfDocuments();
+    WorkPlan plan = PlanWork(facts, _options.jobs);
+    _planned = PlannedTargets(facts);
     // A program started again has none of the documents this process opened: the save alone stays here.
     if (plan.jobs.used > 1 && !velos::WorkerGroup::Available())
       return OneWorker(count, _options.jobs, HostText("Jobs.SaveAloneHere"));
@@ -734,17 +735,16 @@ class BatchRunner {
   }
 
   // A document whose worker ended before it told what its save did, with where the plan (the iFact'th of
-  // _saveFacts) sent it.
+  // _planned) sent it.
   DocumentResult Lost(DocumentResult iDocument, std::size_t iFact) {
     DocumentResult doc = std::move(iDocument);
     doc.lost = true;
-    if (iFact < _saveFacts.documents.size() && !_saveFacts.documents[iFact].writes.empty()) {
-      const DocumentFolders& planned = _saveFacts.documents[iFact];
-      doc.plannedFolder = planned.writes.back();
+    if (iFact < _planned.size() && !_planned.Folder(iFact).empty()) {
+      doc.plannedFolder = _planned.Folder(iFact);
       // Renaming rules may make another name (some after a look at the disk): the plan knows the folder only.
       const VELListValVELUnicodeString scope = _output->GetParameterValue("Rename_scope", nullptr);
       const bool renames = scope.Size() > 0 && (scope[1] == "Yes" || scope[1] == "ifExist");
-      if (!renames) doc.plannedName = planned.name;
+      if (!renames) doc.plannedName = _planned.Name(iFact);
     }
     return doc;
   }
@@ -922,9 +922,9 @@ class BatchRunner {
   std::vector<VELBaseUnknown_var> _documents;
   bool _hostBackUps = false;  // the output provider's "SaveBackUpData" is Yes, for host saves
   std::set<std::string> _targetsWritten;
-  WorkFacts _saveFacts;                // where each document is to go, when the run is shared among workers
+  PlannedTargets _planned;             // where each document is to go, when the run is shared among workers
   std::vector<Candidate> _candidates;  // the batch's, in batch order
-  std::vector<std::size_t> _listedAt;  // the candidates of _saveFacts (those the provider is to see)
+  std::vector<std::size_t> _listedAt;  // the candidates of _planned (those the provider is to see)
   bool _outputPrepared = false;
   std::string _outputError;  // why the output side could not be prepared
   bool _inWorker = false;    // in a worker that runs every phase: the parent tells the candidates

@@ -12,6 +12,26 @@
 #include "VELUnicodeString.h"
 
 namespace plmbatch {
+
+PlannedTargets::PlannedTargets(const WorkFacts& iFacts) {
+  std::unordered_map<std::string, std::uint32_t> folderAt{{std::string(), 0}};
+  _folderOf.reserve(iFacts.documents.size());
+  _nameEnd.reserve(iFacts.documents.size());
+  for (const DocumentFolders& document : iFacts.documents) {
+    const std::string folder = document.writes.empty() ? std::string() : document.writes.back();
+    const auto [at, added] = folderAt.emplace(folder, static_cast<std::uint32_t>(_folders.size()));
+    if (added) _folders.push_back(folder);
+    _folderOf.push_back(at->second);
+    _names += document.name;
+    _nameEnd.push_back(_names.size());
+  }
+  _names.shrink_to_fit();
+}
+
+std::string_view PlannedTargets::Name(std::size_t iAt) const {
+  const std::size_t begin = iAt == 0 ? 0 : _nameEnd[iAt - 1];
+  return std::string_view(_names).substr(begin, _nameEnd[iAt] - begin);
+}
 namespace {
 
 class Groups {

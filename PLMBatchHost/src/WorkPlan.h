@@ -4,8 +4,10 @@
 // to one, and says why.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plmbatch {
@@ -23,6 +25,24 @@ struct WorkFacts {
   std::vector<std::string> listedNames;    // the file names of the batch's list of documents
   bool uniqueNames = false;  // names borne twice in the list are made unique by the module's one counter
   bool hostSaves = false;    // the host copies each document into the default folder
+};
+
+// Where a plan sends each document of its facts, kept for the whole run in little room (a folder is kept once
+// for all its documents): a document whose worker ended before it told its save is reported with it.
+class PlannedTargets {
+ public:
+  PlannedTargets() = default;
+  explicit PlannedTargets(const WorkFacts& iFacts);
+  std::size_t size() const { return _folderOf.size(); }
+  // The folder the iAt'th document's save writes into last (real form; "" when none), and its file name.
+  const std::string& Folder(std::size_t iAt) const { return _folders[_folderOf[iAt]]; }
+  std::string_view Name(std::size_t iAt) const;
+
+ private:
+  std::vector<std::string> _folders{std::string()};  // the first is "": no folder
+  std::vector<std::uint32_t> _folderOf;
+  std::string _names;                 // every name, one after the other
+  std::vector<std::size_t> _nameEnd;  // where each document's name ends in _names
 };
 
 // How many workers a run was asked for and used, and why fewer when it used fewer.

@@ -64,9 +64,8 @@ TEST_P(Order, IsBatchOrder) {
   }
   order.Finish(
       GetParam().stopped, [](std::size_t iAt) { return CandidateOf(iAt, false); },
-      [](std::size_t, const std::string& iId) {
-        DocumentResult document;
-        document.id = iId;
+      [](std::size_t iAt) {
+        DocumentResult document = DocumentOf(iAt);
         document.lost = true;
         return document;
       });
