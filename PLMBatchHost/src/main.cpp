@@ -225,6 +225,11 @@ int MergeReports(const std::vector<std::string>& iFiles, const std::string& iMer
   return plan.exitCode;
 }
 
+// Where a command's lines and summary go: standard output, unless the report is written there.
+std::ostream& LinesStream(const plmbatch::ReportDestination& iReport) {
+  return iReport.kind == plmbatch::ReportDestination::Kind::StandardOutput ? std::cerr : std::cout;
+}
+
 // undo: the run that wrote iRunReport put back; lines as run prints them, the exit code as the undo went.
 int UndoRun(const std::string& iRunReport, bool iDryRun, bool iQuiet, const std::string& iUndoReport) {
   plmbatch::ReportDestination destination;
@@ -242,11 +247,12 @@ int UndoRun(const std::string& iRunReport, bool iDryRun, bool iQuiet, const std:
     std::cerr << "plmbatch: " << iRunReport << ": " << error << "\n";
     return kExitFatal;
   }
+  std::ostream& lines = LinesStream(destination);
   const plmbatch::UndoResult result = plmbatch::Undo(items, iDryRun, [&](const plmbatch::UndoneDocument& d) {
     const bool problem = d.action == plmbatch::UndoAction::Left || !d.backUpsLeft.empty();
-    if (problem || !iQuiet) (problem ? std::cerr : std::cout) << plmbatch::UndoLine(d, iDryRun) << std::flush;
+    if (problem || !iQuiet) (problem ? std::cerr : lines) << plmbatch::UndoLine(d, iDryRun) << std::flush;
   });
-  std::cout << plmbatch::UndoSummary(result) << std::flush;
+  lines << plmbatch::UndoSummary(result) << std::flush;
   if (!iUndoReport.empty() && !WriteJsonFile(iUndoReport, destination, plmbatch::UndoToJson(result)))
     return kExitFatal;
   return result.exitCode;
@@ -382,7 +388,9 @@ int main(int argc, char** argv) {
     plmbatch::ReportDestination destination;
     if (!reportFile.empty() && !CheckReport(reportFile, run.batchFile, destination)) return kExitFatal;
     plmbatch::ProgressLine progress(std::cerr, !noProgress && velos::IsTerminal(2));
-    plmbatch::RunOutput output(std::cout, std::cerr, quiet, velos::IsTerminal(1), progress);
+    std::ostream& lines = LinesStream(destination);
+    plmbatch::RunOutput output(lines, std::cerr, quiet, velos::IsTerminal(&lines == &std::cout ? 1 : 2),
+                               progress);
     velos::StopRequests stops;
     plmbatch::RunResult result = plmbatch::RunBatch(batch, run.options, plmbatch::RunScope::Full,
                                                     LiveEvents(output, progress, stops, dryRun));

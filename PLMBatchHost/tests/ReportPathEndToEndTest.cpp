@@ -97,9 +97,17 @@ TEST_F(ReportPath, ADeviceAFifoOrALinkToOneIsWrittenIntoAndNeverReplaced) {
 }
 
 TEST_F(ReportPath, ADashWritesTheReportToStandardOutputAndALinkToAFileIsWrittenThrough) {
-  const Outcome dash = Run(RunBatch() + " --quiet --report -", false);
-  EXPECT_EQ(dash.exitCode, 0) << dash.err;
-  EXPECT_NE(dash.out.find("\"documents\""), std::string::npos) << dash.out;
+  // Standard output is the report alone, whole (a JSON reader takes it); the lines go to standard error.
+  for (const char* quiet : {" --quiet", ""}) {
+    const Outcome dash = Run(RunBatch() + quiet + " --report -", false);
+    EXPECT_EQ(dash.exitCode, 0) << dash.err;
+    const nlohmann::json report = nlohmann::json::parse(dash.out, nullptr, false);
+    ASSERT_TRUE(report.is_object()) << quiet << ": " << dash.out;
+    EXPECT_EQ(report["summary"]["written"], 1) << quiet;
+    EXPECT_NE(dash.err.find("1 written"), std::string::npos) << quiet << ": " << dash.err;
+    fs::remove_all(Native("out/released"));
+    fs::create_directories(Native("out/released"));
+  }
   fs::remove_all(Native("out/released"));
   fs::create_directories(Native("out/released"));
   WriteFile("reports/last.json", "earlier");
