@@ -737,6 +737,41 @@ TEST_F(SaveDocumentTest, KeepFileTreeKeepsTheNameAndCreatesTheMappedTarget) {
   EXPECT_EQ(ReadFile("out/A/B/PUMP.model"), "a");
 }
 
+// A receiving tree renamed away and made again between two documents of a run (the run's folder handles
+// kept): the next documents' folders are made in the tree now at the path, the one just written into too, and
+// nothing more goes to the old one.
+TEST_F(SaveDocumentTest, ATreeReplacedBetweenTwoDocumentsGetsTheNextOnesFolders) {
+  SetTag(*_provider, "KeepFileTree", "Yes");
+  VELListValVELUnicodeString mapping;
+  for (const char* folder : {"f1", "f2"}) {
+    mapping.Append(_provider->BuildMappingDirInfo(Windows(std::string("in/") + folder).c_str(),
+                                                  Windows(std::string("out/rel/") + folder).c_str(), "x"));
+  }
+  _provider->SetOutputMappingDir(mapping);
+  WriteFile("in/f1/PUMP.model", "pump");
+  WriteFile("in/f1/VALVE.model", "valve");
+  WriteFile("in/f2/GEAR.model", "gear");
+  VELDocument* pump = Open("in/f1/PUMP.model");
+  VELDocument* valve = Open("in/f1/VALVE.model");
+  VELDocument* gear = Open("in/f2/GEAR.model");
+  std::filesystem::create_directories(Native("out/rel"));
+
+  velos::FolderHandles handles;
+  EXPECT_EQ(Save(pump, 1).messages, (std::vector<Message>{{-104, Windows("out/rel/f1/PUMP.model")}}));
+  std::filesystem::rename(Native("out/rel"), Native("out/rel.old"));
+  std::filesystem::create_directory(Native("out/rel"));
+  for (const auto& [document, path] :
+       {std::pair{valve, "out/rel/f1/VALVE.model"}, {gear, "out/rel/f2/GEAR.model"}}) {
+    const Outcome outcome = Save(document, 1);
+    EXPECT_EQ(outcome.result, S_OK) << path;
+    EXPECT_EQ(outcome.messages, (std::vector<Message>{{-104, Windows(path)}}));
+  }
+  EXPECT_EQ(ReadFile("out/rel/f1/VALVE.model"), "valve");
+  EXPECT_EQ(ReadFile("out/rel/f2/GEAR.model"), "gear");
+  EXPECT_EQ(Listing("out/rel.old"), (std::set<std::string>{"f1"}));
+  EXPECT_EQ(Listing("out/rel.old/f1"), (std::set<std::string>{"PUMP.model"}));
+}
+
 TEST_F(SaveDocumentTest, AColumnFarPastTheNameEndsAsAFailedCopy) {
   SetTag(*_provider, "File_replace", "Yes");
   SetTag(*_provider, "Rename_scope", "Yes");
