@@ -325,6 +325,14 @@ class BatchRunner {
   bool PrepareOutput() {
     if (_outputPrepared) return _outputError.empty();
     _outputPrepared = true;
+    BindOutput();
+    return MakeTreeFolders();
+  }
+
+  // The output side given the batch's context and tags (nothing written yet).
+  void BindOutput() {
+    if (_outputBound) return;
+    _outputBound = true;
     _output->SetBatchContext(&_context);
     if (_batch.output.save == SaveMode::Host) {
       VELListValVELUnicodeString yes;
@@ -334,7 +342,42 @@ class BatchRunner {
     ApplyTags(_output, _batch.output.tags, _batch);
     _hostBackUps = TagIsYes(_output, "SaveBackUpData");
     _output->SetProviderUI();
-    return MakeTreeFolders();
+  }
+
+  // A report to be written whole over a file the run reads or writes stops the run before anything is
+  // written: a listed source, or the target the placement gives a candidate where no renaming rule makes the
+  // name. Only candidates that bear the report's name are looked at. (The report is checked again, against
+  // every file the run read or wrote, back-ups too, before it is written.)
+  bool ReportIsNoneOfTheRunsFiles() {
+    const std::string& report = _options.reportReal;
+    if (report.empty()) return true;
+    const std::string name = velos::ComparedName(report.substr(report.find_last_of("/\\") + 1));
+    std::vector<std::string> named;
+    for (const Candidate& candidate : _candidates) {
+      const std::size_t slash = candidate.path.find_last_of('\\');
+      if (!candidate.path.empty() && slash != std::string::npos &&
+          velos::ComparedName(candidate.path.substr(slash + 1)) == name)
+        named.push_back(candidate.path);
+    }
+    if (named.empty()) return true;
+    RealForms real;
+    for (const std::string& path : named)
+      if (real.OfTarget(path) == report) return RefuseReport(path);
+    if (!_output) return true;
+    BindOutput();
+    const VELListValVELUnicodeString scope = _output->GetParameterValue("Rename_scope", nullptr);
+    if (scope.Size() > 0 && (scope[1] == "Yes" || scope[1] == "ifExist")) return true;
+    const WorkFacts facts = FactsOf(named, VELListValVELUnicodeString());
+    for (const DocumentFolders& document : facts.documents)
+      if (!document.writes.empty() && RealTargetIn(document.writes.back(), document.name) == report)
+        return RefuseReport(report);
+    return true;
+  }
+
+  bool RefuseReport(const std::string& iOwnFile) {
+    _result.reportOwnFile = iOwnFile;
+    _result.fatal = HostText("Error.ReportIsOwn", {_options.report, iOwnFile});
+    return false;
   }
 
   // Whether every phase is shared among workers, the plan made from the listing (iPlan). Not when the run
@@ -926,6 +969,7 @@ class BatchRunner {
   std::vector<Candidate> _candidates;  // the batch's, in batch order
   std::vector<std::size_t> _listedAt;  // the candidates of _planned (those the provider is to see)
   bool _outputPrepared = false;
+  bool _outputBound = false;
   std::string _outputError;  // why the output side could not be prepared
   bool _inWorker = false;    // in a worker that runs every phase: the parent tells the candidates
   std::vector<NotificationRecord> _workerNotifications;
@@ -976,7 +1020,7 @@ RunResult RunBatch(const BatchFile& iBatch, const HostOptions& iOptions, RunScop
       bool listed = false;
       {
         velos::FolderHandles handles(velos::FolderHandles::Lookups::OncePerPath);
-        listed = runner.List();
+        listed = runner.List() && (iScope != RunScope::Full || runner.ReportIsNoneOfTheRunsFiles());
       }
       WorkPlan plan;
       const bool shared = listed && iScope == RunScope::Full && runner.PlanFromListing(plan);

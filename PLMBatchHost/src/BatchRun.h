@@ -40,6 +40,9 @@ struct RunResult {
   RunSummary summary;
   int exitCode = 0;
   std::string fatal;  // non-empty when the batch could not run to its end
+  // The run's own file (a source, a target) that the report was to replace: the run stopped before it wrote
+  // anything, and no report is written.
+  std::string reportOwnFile;
   // A stop was requested: the run ended after the document being saved; `documents` holds those done,
   // of `selected` the run had opened.
   bool interrupted = false;

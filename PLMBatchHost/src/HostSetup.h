@@ -23,6 +23,10 @@ struct HostOptions {
   std::string language;   // "en" or "fr"; empty: from the locale variables
   std::vector<std::string> modulePaths;
   std::vector<std::pair<std::string, std::string>> variables;  // --var NAME=VALUE, over the batch's
+  // The report's path as given and the real form of the file it is to be written whole at ("" when none): a
+  // run of which it is a source or a target stops before anything is written.
+  std::string report;
+  std::string reportReal;
   // The run's command line after the program's name, to start a worker with where no copy of the running
   // process can be made (Windows); empty: no worker is started so.
   std::vector<std::string> workerArguments;

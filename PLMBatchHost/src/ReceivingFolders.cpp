@@ -25,10 +25,14 @@ const std::string& RealForms::OfFolder(const std::string& iFolder) {
 std::string RealForms::OfTarget(const std::string& iTarget) {
   const std::size_t slash = iTarget.find_last_of('\\');
   if (slash == std::string::npos) return ForDisplay(iTarget);
-  const std::string& folder = OfFolder(iTarget.substr(0, slash));
-  const char separator = folder.find('/') != std::string::npos ? '/' : '\\';
-  return folder + (folder.empty() || folder.back() == separator ? "" : std::string(1, separator)) +
-         velos::ComparedName(iTarget.substr(slash + 1));
+  return RealTargetIn(OfFolder(iTarget.substr(0, slash)), iTarget.substr(slash + 1));
+}
+
+std::string RealTargetIn(const std::string& iRealFolder, const std::string& iName) {
+  const char separator = iRealFolder.find('/') != std::string::npos ? '/' : '\\';
+  return iRealFolder +
+         (iRealFolder.empty() || iRealFolder.back() == separator ? "" : std::string(1, separator)) +
+         velos::ComparedName(iName);
 }
 
 WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,

@@ -29,6 +29,10 @@ std::string RealFolder(const std::string& iFolder);
 
 // The real forms of folders and of the targets in them, each folder looked up once: what a run's folders are
 // does not change while it runs.
+// The real form of the file named iName in the folder of real form iRealFolder, as RealForms::OfTarget gives
+// it.
+std::string RealTargetIn(const std::string& iRealFolder, const std::string& iName);
+
 class RealForms {
  public:
   const std::string& OfFolder(const std::string& iFolder);

@@ -387,6 +387,10 @@ int main(int argc, char** argv) {
     if (!Prepare(run, batch, checked) || !checked) return kExitFatal;
     plmbatch::ReportDestination destination;
     if (!reportFile.empty() && !CheckReport(reportFile, run.batchFile, destination)) return kExitFatal;
+    if (destination.kind == plmbatch::ReportDestination::Kind::WholeFile) {
+      run.options.report = reportFile;
+      run.options.reportReal = destination.real;
+    }
     plmbatch::ProgressLine progress(std::cerr, !noProgress && velos::IsTerminal(2));
     std::ostream& lines = LinesStream(destination);
     plmbatch::RunOutput output(lines, std::cerr, quiet, velos::IsTerminal(&lines == &std::cout ? 1 : 2),
@@ -397,6 +401,7 @@ int main(int argc, char** argv) {
     if (result.interrupted) result.exitCode = 128 + stops.Requested();
     output.Summary(plmbatch::SummaryLine(result));
     if (!result.fatal.empty()) PrintError(batch, result.fatal);
+    if (!result.reportOwnFile.empty()) return kExitFatal;
     if (!reportFile.empty() &&
         !WriteJsonFile(reportFile, destination,
                        plmbatch::RunToJson(result, plmbatch::IdentifyRun(batch, run.options, result)),

@@ -51,20 +51,30 @@ TEST_F(ReportPath, APathNoReportCanBeWrittenAtStopsTheRunBeforeAnythingIsWritten
   }
 }
 
+// A report path that is a source or the target of a document stops the run before anything is written (a
+// file the run makes on its way, a back-up, is found before the report is written, which is then not
+// written).
 TEST_F(ReportPath, TheRunsOwnFilesAreNeverReplacedByItsReport) {
+  const std::string target = "out/released/parts/PUMP.model";
   const struct {
     const char* what;
     std::string path;
-    std::string kept;  // under the test's folder
-  } cases[] = {{"a source", Native("vault/src/parts/PUMP.model"), "vault/src/parts/PUMP.model"},
-               {"a target", Native("out/released/parts/PUMP.model"), "out/released/parts/PUMP.model"}};
+    std::string present;  // an earlier target, "" for none
+  } cases[] = {{"a source", Native("vault/src/parts/PUMP.model"), ""},
+               {"a target to be written", Native(target), ""},
+               {"a target to be replaced", Native(target), "earlier pump"},
+               {"a link to a target", Native("to-target"), "earlier pump"}};
+  fs::create_symlink(Native(target), Native("to-target"));
   for (const auto& c : cases) {
     fs::remove_all(Native("out/released"));
     fs::create_directories(Native("out/released/parts"));
+    if (!c.present.empty()) WriteFile(target, c.present);
+    const auto before = Files();
     const Outcome o = RunWithReport(c.path);
     EXPECT_EQ(o.exitCode, 2) << c.what << o.err;
     EXPECT_NE(o.err.find("a file of the run"), std::string::npos) << c.what << o.err;
-    EXPECT_EQ(ReadFile(c.kept), "pump v2") << c.what;
+    EXPECT_EQ(ReadFile("vault/src/parts/PUMP.model"), "pump v2") << c.what;
+    EXPECT_EQ(Files(), before) << c.what << ": nothing written";
   }
 }
 
