@@ -235,6 +235,11 @@ class BatchRunner {
       if (verdict == 0) {
         _accepted.Append(path);
         _acceptedModified.push_back(candidate.modified);
+        // What the run's identity says of the source: its file before any save (admission's own look).
+        velos::EntryInfo info;
+        if (velos::GetEntryInfo(outcome.converted, info, velos::AccessChecks::None).ok() &&
+            info.kind == velos::EntryKind::Regular)
+          outcome.source = {true, info.size, info.modifiedNs};
       }
       Record(outcome);
     }

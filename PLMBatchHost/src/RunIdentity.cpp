@@ -19,12 +19,16 @@ RunIdentity IdentifyRun(const BatchFile& iBatch, const HostOptions& iOptions, co
   for (const CandidateResult& candidate : iResult.candidates) {
     const std::string& path = candidate.converted.empty() ? candidate.path : candidate.converted;
     sources.AddField(path);
+    // The file as it was admitted, before any save of the run; a candidate refused (or that no worker told)
+    // as it is now.
+    PLMBatchFileFacts facts = candidate.source;
     velos::EntryInfo info;
-    const bool known = !path.empty() && velos::GetEntryInfo(path, info, velos::AccessChecks::None).ok() &&
-                       info.kind == velos::EntryKind::Regular;
-    sources.AddNumber(known ? info.size : 0);
-    sources.AddNumber(known ? static_cast<std::uint64_t>(info.modifiedNs) : 0);
-    sources.AddNumber(known ? 1 : 0);
+    if (!facts.known && !path.empty() && velos::GetEntryInfo(path, info, velos::AccessChecks::None).ok() &&
+        info.kind == velos::EntryKind::Regular)
+      facts = {true, info.size, info.modifiedNs};
+    sources.AddNumber(facts.known ? facts.size : 0);
+    sources.AddNumber(facts.known ? static_cast<std::uint64_t>(facts.modifiedNs) : 0);
+    sources.AddNumber(facts.known ? 1 : 0);
   }
   return {batch.Hex(), sources.Hex()};
 }

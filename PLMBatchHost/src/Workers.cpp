@@ -267,6 +267,7 @@ void ForEachCandidateField(Candidate& ioCandidate, Visitor&& iVisit) {
   iVisit("verdict", ioCandidate.verdict);
   iVisit("message", ioCandidate.message);
   iVisit("reason", ioCandidate.reason);
+  iVisit("source", ioCandidate.source);
 }
 
 // Each field of a worker's news after its kind and index, which say which fields follow.

@@ -154,10 +154,28 @@ TEST(RunResults, TruncatingKeepsTheFirstEntriesWholeAndTakesMore) {
 
 TEST(RunResults, CandidatesComeBackAsStored) {
   const CandidateResult cases[] = {
-      {"Z:\\in\\a.model", "Z:\\in\\a.model", ForDisplay("Z:\\in\\a.model"), 0, "", ""},
-      {"in/b.model", "Z:\\in\\b.model", ForDisplay("Z:\\in\\b.model"), 0, "", ""},
-      {"Q:\\x.model", "Q:\\x.model", "Q:\\x.model", 72, "not found\n  refused: Q:\\x.model\n", "not found\n"},
-      {"bad\\name", "", "bad\\name", 71, "cannot be a Windows file name", "cannot be a Windows file name"},
+      {"Z:\\in\\a.model", "Z:\\in\\a.model", ForDisplay("Z:\\in\\a.model"), 0, "", "", {true, 4096, -1}},
+      {"in/b.model",
+       "Z:\\in\\b.model",
+       ForDisplay("Z:\\in\\b.model"),
+       0,
+       "",
+       "",
+       {true, 0, 1766707200123456789}},
+      {"Q:\\x.model",
+       "Q:\\x.model",
+       "Q:\\x.model",
+       72,
+       "not found\n  refused: Q:\\x.model\n",
+       "not found\n",
+       {}},
+      {"bad\\name",
+       "",
+       "bad\\name",
+       71,
+       "cannot be a Windows file name",
+       "cannot be a Windows file name",
+       {}},
   };
   CandidateResults packed;
   for (const CandidateResult& c : cases) packed.push_back(c);
@@ -172,6 +190,9 @@ TEST(RunResults, CandidatesComeBackAsStored) {
     EXPECT_EQ(packed.Verdict(i), cases[i].verdict);
     EXPECT_EQ(c.message, cases[i].message);
     EXPECT_EQ(c.reason, cases[i].reason);
+    EXPECT_EQ(c.source.known, cases[i].source.known);
+    EXPECT_EQ(c.source.size, cases[i].source.size);
+    EXPECT_EQ(c.source.modifiedNs, cases[i].source.modifiedNs);
     ++i;
   }
 }
