@@ -1,9 +1,47 @@
 #include "RunIdentity.h"
 
+#include <set>
+
 #include "Digest.h"
 #include "VELOS.h"
 
 namespace plmbatch {
+namespace {
+
+// The environment's values of the variables that the tags which replace them (File_replace, SaveBackUpData)
+// name and neither the batch nor --var defines: a run in another environment runs another batch.
+void AddEnvironmentValues(const BatchFile& iBatch, const HostOptions& iOptions, Digest& ioDigest) {
+  std::set<std::string> names;
+  for (const ProviderSide* side : {&iBatch.input, &iBatch.output}) {
+    for (const TagSetting& tag : side->tags) {
+      if (tag.name != "File_replace" && tag.name != "SaveBackUpData") continue;
+      for (const std::string& value : tag.values) {
+        for (std::size_t at = value.find("${"); at != std::string::npos; at = value.find("${", at + 2)) {
+          const std::size_t end = value.find('}', at + 2);
+          if (end == std::string::npos) break;
+          names.insert(value.substr(at + 2, end - at - 2));
+        }
+      }
+    }
+  }
+  const auto defined = [&](const std::string& iName) {
+    for (const NamedValue& variable : iBatch.variables)
+      if (variable.name == iName) return true;
+    for (const auto& [name, value] : iOptions.variables)
+      if (name == iName) return true;
+    return false;
+  };
+  for (const std::string& name : names) {
+    std::string value;
+    if (defined(name)) continue;
+    const bool set = velos::GetEnvironmentVariable(name, value);
+    ioDigest.AddField(name);
+    ioDigest.AddNumber(set ? 1 : 0);
+    ioDigest.AddField(value);
+  }
+}
+
+}  // namespace
 
 RunIdentity IdentifyRun(const BatchFile& iBatch, const HostOptions& iOptions, const RunResult& iResult) {
   Digest batch;
@@ -13,6 +51,7 @@ RunIdentity IdentifyRun(const BatchFile& iBatch, const HostOptions& iOptions, co
     batch.AddField(name);
     batch.AddField(value);
   }
+  AddEnvironmentValues(iBatch, iOptions, batch);
 
   Digest sources;
   sources.AddNumber(iResult.candidates.size());

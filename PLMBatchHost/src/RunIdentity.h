@@ -12,7 +12,8 @@
 namespace plmbatch {
 
 struct RunIdentity {
-  // The batch as run: the batch file's bytes and the --var values in their order.
+  // The batch as run: the batch file's bytes, the --var values in their order, and the environment's values
+  // of the variables that its replacing tags take from it.
   std::string batch;
   // What the batch listed: each candidate's path with the size and modification time of its file (a source
   // changed between two runs of the batch changes it).

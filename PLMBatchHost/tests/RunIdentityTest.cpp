@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "VELOS.h"
 #include "VELTempDirTest.h"
 
@@ -44,6 +46,36 @@ TEST_F(RunIdentityOnDisk, SaysTheSourcesAsAdmittedAndARefusedOneAsItIs) {
   // A refused candidate has no admitted file: its file as it is when the report is written.
   WriteFile("in/VALVE.model", "a valve now");
   EXPECT_NE(IdentifyRun(batch, options, run).sources, first.sources);
+}
+
+void SetEnvironment(const char* iName, const char* iValue) {
+#ifdef _WIN32
+  _putenv_s(iName, iValue);
+#else
+  setenv(iName, iValue, 1);
+#endif
+}
+
+// A variable that a replacing tag takes from the environment is part of the batch as run; one the batch or
+// --var defines is the batch's own, whatever the environment holds.
+TEST(RunIdentity, TakesTheEnvironmentsValuesOfTheVariablesTheBatchTakesFromIt) {
+  BatchFile batch;
+  batch.output.tags.push_back({"File_replace", {"${PLMBATCH_TEST_REPLACE}"}, 3});
+  batch.output.tags.push_back({"Append_string", {"${PLMBATCH_TEST_APPENDED}"}, 4});
+  HostOptions options;
+  const RunResult run;
+  SetEnvironment("PLMBATCH_TEST_REPLACE", "Yes");
+  SetEnvironment("PLMBATCH_TEST_APPENDED", "A");
+  const std::string yes = IdentifyRun(batch, options, run).batch;
+  SetEnvironment("PLMBATCH_TEST_APPENDED", "B");  // not replaced in that tag: no part of the run
+  EXPECT_EQ(IdentifyRun(batch, options, run).batch, yes);
+  SetEnvironment("PLMBATCH_TEST_REPLACE", "No");
+  const std::string no = IdentifyRun(batch, options, run).batch;
+  EXPECT_NE(no, yes);
+  options.variables.push_back({"PLMBATCH_TEST_REPLACE", "Yes"});
+  const std::string given = IdentifyRun(batch, options, run).batch;
+  SetEnvironment("PLMBATCH_TEST_REPLACE", "Yes");
+  EXPECT_EQ(IdentifyRun(batch, options, run).batch, given);
 }
 
 }  // namespace
