@@ -214,6 +214,7 @@ a_cp=$(ratio "$(wall A "plmbatch --jobs 1")" "$(wall A "cp -r")")
 a_rsync=$(ratio "$(wall A "plmbatch --jobs 1")" "$(wall A "rsync -a")")
 a8_cp=$(ratio "$(wall A "plmbatch --jobs 8")" "$(wall A "cp -r")")
 a8_xargs=$(ratio "$(wall A "plmbatch --jobs 8")" "$(wall A "xargs -P8 cp -r (floor)")")
+again=$(ratio "$(wall "A, released again, unchanged" "plmbatch, default workers")" "$(wall "A, released again, unchanged" "rsync -a --backup")")
 b_cp=$(ratio "$(wall B "plmbatch --jobs 1")" "$(wall B "cp -r")")
 b8_b1=$(ratio "$(wall B "plmbatch --jobs 8")" "$(wall B "plmbatch --jobs 1")")
 backup=$(ratio "$(wall "A, targets present, back-ups" "plmbatch --jobs 1")" "$(wall "A, targets present, back-ups" "rsync -a --backup")")
@@ -237,7 +238,8 @@ cat <<TARGETS
 | tree A: plmbatch \`--jobs 1\` / \`cp -r\` | $a_cp | 1.4 | $(verdict "$a_cp" 1.4) |
 | tree A: plmbatch \`--jobs 1\` / \`rsync -a\` | $a_rsync | 1.0 | $(verdict "$a_rsync" 1.0) |
 | tree A: plmbatch \`--jobs 8\` / \`cp -r\` | $a8_cp | 0.4 | $(verdict "$a8_cp" 0.4) |
-| tree A: plmbatch \`--jobs 8\` / \`xargs -P8 cp -r\` floor | $a8_xargs | 1.3 | $(verdict "$a8_xargs" 1.3) |
+| tree A: plmbatch \`--jobs 8\` / \`xargs -P8 cp -r\` floor | $a8_xargs | 1.1 | $(verdict "$a8_xargs" 1.1) |
+| tree A released again, unchanged: plmbatch, default workers / \`rsync -a --backup\` | $again | 1.0 | $(verdict "$again" 1.0) |
 | tree B: plmbatch \`--jobs 1\` / \`cp -r\` | $b_cp | 1.1 | $(verdict "$b_cp" 1.1) |
 | tree B: plmbatch \`--jobs 8\` / \`--jobs 1\` | $b8_b1 | 1.0 | $(verdict "$b8_b1" 1.0) |
 | tree A, targets present, back-ups: plmbatch \`--jobs 1\` / \`rsync -a --backup\` | $backup | 1.0 | $(verdict "$backup" 1.0) |
