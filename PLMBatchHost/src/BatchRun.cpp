@@ -417,7 +417,10 @@ class BatchRunner {
   // that the run's lines, report and exit code are those of one process.
   void RunInWorkers(const WorkPlan& iPlan) {
     _result.jobs = iPlan.jobs;
-    RemoveStaleTemporaries(_batch, _context, [](const std::string&) { return true; });
+    // Copies of this process each clear the temporary files left in the folders they write into (the first
+    // also those of folders no worker writes into); a program started again is given none: cleared here.
+    const bool copies = velos::WorkerGroup::Available();
+    if (!copies) RemoveStaleTemporaries(_batch, _context, [](const std::string&) { return true; });
     const std::size_t total = _candidates.size();
     std::vector<std::vector<std::size_t>> shares(iPlan.documentsOf.size());
     std::vector<int> workerOf(total, -1);
@@ -453,6 +456,10 @@ class BatchRunner {
     std::vector<WorkerNews> ends(shares.size());
     std::size_t opened = 0;
     const auto body = [&](std::size_t iWorker, const velos::WorkerGroup::Send& iSend) {
+      RemoveStaleTemporaries(_batch, _context, [&](const std::string& iFolder) {
+        const int worker = WorkerOfFolder(iPlan, RealFolder(iFolder));
+        return worker == static_cast<int>(iWorker) || (worker < 0 && iWorker == 0);
+      });
       return WorkShare(shares[iWorker], iSend);
     };
     const auto message = [&](std::size_t iWorker, const std::string& iBytes) {
@@ -481,7 +488,7 @@ class BatchRunner {
     program.inputOf = [&](std::size_t iWorker) { return EncodeShare(_candidates, shares[iWorker]); };
     RunWorkers(
         shares.size(), body, message, [this] { return StopRequested(); }, false, codes, error,
-        velos::WorkerGroup::Available() ? nullptr : &program);
+        copies ? nullptr : &program);
 
     // What the workers left untold: after a stop, left out; else, for a worker that ended unasked, its
     // candidates counted accepted and its documents unknown, with where they were to go.

@@ -33,23 +33,38 @@ bool GlobMatch(const std::u16string& iName, std::size_t iN, const std::u16string
   return iP == iPattern.size();
 }
 
-bool AnyMatches(const std::vector<std::string>& iPatterns, const std::string& iName) {
-  for (const std::string& pattern : iPatterns)
-    if (MatchesPattern(iName, pattern)) return true;
-  return false;
+// A name or a pattern as the match compares it: UTF-16, its case folded.
+std::u16string Compared(const std::string& iText) {
+  return velos::FoldCase(VELUnicodeString(iText.c_str()).Utf16());
 }
 
-bool Included(const FolderEntry& iFolder, const std::string& iName) {
-  return (iFolder.include.empty() || AnyMatches(iFolder.include, iName)) &&
-         !AnyMatches(iFolder.exclude, iName);
-}
+// The include and exclude patterns of a <Folder> entry, folded once for all the names they are matched with.
+class NameFilter {
+ public:
+  explicit NameFilter(const FolderEntry& iFolder) {
+    for (const std::string& pattern : iFolder.include) _include.push_back(Compared(pattern));
+    for (const std::string& pattern : iFolder.exclude) _exclude.push_back(Compared(pattern));
+  }
+  bool Admits(const std::string& iName) const {
+    const std::u16string name = Compared(iName);
+    return (_include.empty() || AnyMatches(_include, name)) && !AnyMatches(_exclude, name);
+  }
+
+ private:
+  static bool AnyMatches(const std::vector<std::u16string>& iPatterns, const std::u16string& iName) {
+    for (const std::u16string& pattern : iPatterns)
+      if (GlobMatch(iName, 0, pattern, 0)) return true;
+    return false;
+  }
+  std::vector<std::u16string> _include, _exclude;
+};
 
 // The listing of one <Folder> entry: the folders it listed, by device and inode, so that a link never
 // makes it list a folder twice.
 class FolderListing {
  public:
   FolderListing(const BatchFile& iBatch, const FolderEntry& iFolder, std::vector<Candidate>& oCandidates)
-      : _batch(iBatch), _folder(iFolder), _candidates(oCandidates) {}
+      : _batch(iBatch), _folder(iFolder), _names(iFolder), _candidates(oCandidates) {}
 
   // Lists the folder iWindowsDir, shown as iShown in messages.
   bool List(const std::string& iWindowsDir, const std::string& iShown, std::string& oError) {
@@ -71,7 +86,7 @@ class FolderListing {
       const std::string child =
           iWindowsDir.back() == '\\' ? iWindowsDir + entry.name : iWindowsDir + "\\" + entry.name;
       if (!entry.translatable) {
-        if (entry.kind != velos::EntryKind::Directory && Included(_folder, entry.name))
+        if (entry.kind != velos::EntryKind::Directory && _names.Admits(entry.name))
           Refuse(ForDisplay(iWindowsDir) + "/" + entry.name, HostText("List.NotWindowsName", {entry.name}));
         continue;
       }
@@ -79,12 +94,12 @@ class FolderListing {
         if (_folder.recursive && !Descend(entry, child, oError)) return false;
         continue;
       }
-      if (!Included(_folder, entry.name)) continue;
+      if (!_names.Admits(entry.name)) continue;
       Candidate candidate;
       candidate.written = child;
       candidate.path = child;
       candidate.modified = _batch.modified;
-      _candidates.push_back(candidate);
+      _candidates.push_back(std::move(candidate));
     }
     return true;
   }
@@ -114,6 +129,7 @@ class FolderListing {
 
   const BatchFile& _batch;
   const FolderEntry& _folder;
+  const NameFilter _names;
   std::vector<Candidate>& _candidates;
   std::set<std::pair<std::uint64_t, std::uint64_t>> _listed;
 };
@@ -121,9 +137,7 @@ class FolderListing {
 }  // namespace
 
 bool MatchesPattern(const std::string& iName, const std::string& iPattern) {
-  const std::u16string name = velos::FoldCase(VELUnicodeString(iName.c_str()).Utf16());
-  const std::u16string pattern = velos::FoldCase(VELUnicodeString(iPattern.c_str()).Utf16());
-  return GlobMatch(name, 0, pattern, 0);
+  return GlobMatch(Compared(iName), 0, Compared(iPattern), 0);
 }
 
 bool CollectCandidates(const BatchFile& iBatch, std::vector<Candidate>& oCandidates, std::string& oError) {
@@ -137,7 +151,7 @@ bool CollectCandidates(const BatchFile& iBatch, std::vector<Candidate>& oCandida
       candidate.path.clear();
       candidate.refusal = why;
     }
-    oCandidates.push_back(candidate);
+    oCandidates.push_back(std::move(candidate));
   }
   for (const FolderEntry& folder : iBatch.input.folders) {
     std::string windowsDir, why;

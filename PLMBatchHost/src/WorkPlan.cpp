@@ -14,12 +14,13 @@
 namespace plmbatch {
 
 PlannedTargets::PlannedTargets(const WorkFacts& iFacts) {
-  std::unordered_map<std::string, std::uint32_t> folderAt{{std::string(), 0}};
+  const std::string none;
+  std::unordered_map<std::string, std::uint32_t> folderAt{{none, 0}};
   _folderOf.reserve(iFacts.documents.size());
   _nameEnd.reserve(iFacts.documents.size());
   for (const DocumentFolders& document : iFacts.documents) {
-    const std::string folder = document.writes.empty() ? std::string() : document.writes.back();
-    const auto [at, added] = folderAt.emplace(folder, static_cast<std::uint32_t>(_folders.size()));
+    const std::string& folder = document.writes.empty() ? none : document.writes.back();
+    const auto [at, added] = folderAt.try_emplace(folder, static_cast<std::uint32_t>(_folders.size()));
     if (added) _folders.push_back(folder);
     _folderOf.push_back(at->second);
     _names += document.name;

@@ -62,9 +62,13 @@ const char* const kReplaceWithBackUps =
 
 // Present targets (backed up as they are replaced) and a folder in the way of one document; the other
 // target folders are created by the run.
+// With temporary files that a run whose process is gone left in two folders: a run clears those of its
+// receiving folders before it writes there, whichever of its processes writes into the folder.
 const Layout kPresentTargets{{{"released/parts/N1.model", "earlier part 1"},
                               {"released/sheets/N3.model", "earlier sheet 3"},
-                              {"inbox/N2.model", "earlier inbox 2"}},
+                              {"inbox/N2.model", "earlier inbox 2"},
+                              {"released/parts/.plmbatch-tmp-999999999-0123456789abcdef", "left"},
+                              {"inbox/.plmbatch-tmp-999999999-0123456789abcdef", "left"}},
                              {"released/drawings/N2.model"}};
 
 void PrintTo(const Case& iCase, std::ostream* oOut) {
