@@ -54,7 +54,22 @@ WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
   RealForms real;
   std::unordered_map<std::u16string, std::vector<std::string>> writesOf;
   facts.documents.reserve(iDocuments.size());
+  // The documents of one folder come one after the other: one that shares the last one's folder (the text
+  // before its last backslash, no slash after it) takes that folder's facts without splitting its path again.
+  std::string lastFolder;
+  const DocumentFolders* last = nullptr;
   for (const std::string& id : iDocuments) {
+    const std::size_t slash = id.find_last_of('\\');
+    if (last != nullptr && slash != std::string::npos && slash == lastFolder.size() &&
+        id.compare(0, slash, lastFolder) == 0 && id.find('/', slash) == std::string::npos) {
+      DocumentFolders folders;
+      folders.source = last->source;
+      folders.name = id.substr(slash + 1);
+      folders.writes = last->writes;
+      facts.documents.push_back(std::move(folders));
+      last = &facts.documents.back();
+      continue;
+    }
     const VELUnicodeString path(std::string_view{id});
     VELUnicodeString directory, name;
     VELSplitPath(&path, &directory, &name);
@@ -85,6 +100,9 @@ WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
     }
     folders.writes = known->second;
     facts.documents.push_back(std::move(folders));
+    last = slash != std::string::npos && id.find('/', slash) == std::string::npos ? &facts.documents.back()
+                                                                                  : nullptr;
+    if (last != nullptr) lastFolder.assign(id, 0, slash);
   }
   return facts;
 }
