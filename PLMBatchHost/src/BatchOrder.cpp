@@ -18,9 +18,20 @@ bool BatchOrder::Admitted(std::size_t iAt, CandidateResult iCandidate) {
 bool BatchOrder::Arrived(std::size_t iAt, DocumentResult iDocument) {
   if (iAt >= _arrived.size() || _arrived[iAt]) return false;
   _arrived[iAt] = true;
-  _waiting.emplace(iAt, std::move(iDocument));
+  if (_told && _next < _order.size() && _order[_next] == iAt) {
+    // The next in batch order is told at once, then those that waited for it.
+    Tell(std::move(iDocument));
+  } else {
+    _waiting.emplace(iAt, std::move(iDocument));
+  }
   TellReady();
   return true;
+}
+
+void BatchOrder::Tell(DocumentResult iDocument) {
+  if (_calls.document) _calls.document(std::move(iDocument));
+  ++_next;
+  if (_calls.progress) _calls.progress(_next, _order.size());
 }
 
 void BatchOrder::TellCandidates() {
@@ -42,12 +53,12 @@ void BatchOrder::TellCandidates() {
 
 void BatchOrder::TellReady() {
   if (!_told) return;
-  for (; _next < _order.size(); ++_next) {
+  while (_next < _order.size()) {
     const auto found = _waiting.find(_order[_next]);
     if (found == _waiting.end()) break;
-    if (_calls.document) _calls.document(std::move(found->second));
+    DocumentResult document = std::move(found->second);
     _waiting.erase(found);
-    if (_calls.progress) _calls.progress(_next + 1, _order.size());
+    Tell(std::move(document));
   }
 }
 

@@ -42,6 +42,7 @@ class BatchOrder {
  private:
   void TellCandidates();
   void TellReady();
+  void Tell(DocumentResult iDocument);  // the next document in batch order
 
   Calls _calls;
   // The admissions that came, packed in the order they came, and where each candidate's is (0: not yet).
