@@ -639,9 +639,13 @@ class BatchRunner {
 
   // A document whose outcome came, told in batch order: its conflict, then its line.
   void Show(DocumentResult iDocument) {
-    _result.documents.PushWithDrivesDisplay(iDocument.opened && !iDocument.lost ? MarkConflict(iDocument)
-                                                                                : iDocument);
-    if (_events.done) _events.done(_result.documents[_result.documents.size() - 1]);
+    DocumentResult shown =
+        iDocument.opened && !iDocument.lost ? MarkConflict(std::move(iDocument)) : iDocument;
+    _result.documents.PushWithDrivesDisplay(shown);
+    if (!_events.done) return;
+    // As the results hold it: its display the one the drives give.
+    shown.display = _result.documents.Display(_result.documents.size() - 1);
+    _events.done(shown);
   }
 
   // The output side's rules for a non-modified document, as its tags say them.
