@@ -367,7 +367,7 @@ class BatchRunner {
     if (named.empty()) return true;
     RealForms real;
     for (const std::string& path : named)
-      if (real.OfTarget(path) == report) return RefuseReport(path);
+      if (real.OfTarget(path) == report) return RefuseReport(ForDisplay(path));
     if (!_output) return true;
     BindOutput();
     const VELListValVELUnicodeString scope = _output->GetParameterValue("Rename_scope", nullptr);
