@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "BatchOrder.h"
 #include "Candidates.h"
@@ -687,8 +688,8 @@ class BatchRunner {
   DocumentResult MarkConflict(DocumentResult iDoc) {
     if (iDoc.save.target) {
       const std::string key = RealTargetOf(iDoc.save);
-      iDoc.conflict = _targetsWritten.count(key) > 0;
-      if (IsWritten(iDoc.save.status)) _targetsWritten.insert(key);
+      iDoc.conflict =
+          IsWritten(iDoc.save.status) ? !_targetsWritten.insert(key).second : _targetsWritten.count(key) > 0;
     }
     return iDoc;
   }
@@ -980,7 +981,7 @@ class BatchRunner {
   std::vector<Modified> _acceptedModified;  // each accepted path's flag, by its position in _accepted
   std::vector<VELBaseUnknown_var> _documents;
   bool _hostBackUps = false;  // the output provider's "SaveBackUpData" is Yes, for host saves
-  std::set<std::string> _targetsWritten;
+  std::unordered_set<std::string> _targetsWritten;
   PlannedTargets _planned;             // where each document is to go, when the run is shared among workers
   std::vector<Candidate> _candidates;  // the batch's, in batch order
   std::vector<std::size_t> _listedAt;  // the candidates of _planned (those the provider is to see)
