@@ -41,6 +41,8 @@ function(vel_test name)
     # at build time and no process per case.
     add_test(NAME ${name} COMMAND ${name})
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1")
+    # A case that hangs fails after ten minutes (the longest, under the sanitizers on two cores, take about two).
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1"
+                         TIMEOUT 600)
   endif()
 endfunction()

@@ -84,15 +84,16 @@ class EndToEnd : public VELTempDirTest {
     WriteFile("batch.xml", Localised(iText));
   }
 
-  // A batch with drives C: (vault) and D: (out), the given input and output elements.
+  // A batch with drives C: (vault) and D: (out), the given input and output elements, and the folder that the
+  // documents no mapping line places fall back to.
   void WriteBatch(const std::string& iInput, const std::string& iOutput,
-                  const std::string& iBatchAttributes = "") {
+                  const std::string& iBatchAttributes = "", const std::string& iFallback = "D:\\inbox") {
     WriteBatchFile("<Batch" + iBatchAttributes +
                    ">\n"
                    "  <Drive letter=\"C\" root=\"vault\"/>\n"
                    "  <Drive letter=\"D\" root=\"out\"/>\n"
-                   "  <MappingDirectory key=\"\\ PLMBATCH \\\">D:\\inbox</MappingDirectory>\n" +
-                   iInput + "\n" + iOutput + "\n</Batch>\n");
+                   "  <MappingDirectory key=\"\\ PLMBATCH \\\">" +
+                   iFallback + "</MappingDirectory>\n" + iInput + "\n" + iOutput + "\n</Batch>\n");
   }
 
   Outcome Run(const std::string& iArguments, bool iReport = true) {

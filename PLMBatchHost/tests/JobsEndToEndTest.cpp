@@ -558,6 +558,7 @@ TEST_F(Shards, ABatchTheShardsWouldRunOtherwiseThanOneProcessIsRefusedAndNothing
     const char* what;
     std::string output;
     const char* reason;
+    const char* fallback = "D:\\inbox";
   } cases[] = {
       // A flat target: the names borne in several folders are made unique by one counter, in batch order.
       {"flat target", Mapped(false, ""), "one counter"},
@@ -569,9 +570,11 @@ TEST_F(Shards, ABatchTheShardsWouldRunOtherwiseThanOneProcessIsRefusedAndNothing
          return output.replace(at, 17, "C:\\src\\released\\parts");
        }(),
        "is written into"},
+      // The folder that the documents of jigs (no line maps it) fall back to lies in the listed C:\src.
+      {"fallback folder listed", Mapped(true, ""), "is written into", "C:\\src\\inbox"},
   };
   for (const auto& c : cases) {
-    WriteBatch(AllSources(), c.output);
+    WriteBatch(AllSources(), c.output, "", c.fallback);
     FreshOut({});
     const Outcome o = Run(RunBatch() + " --shard 1/3");
     EXPECT_EQ(o.exitCode, 2) << c.what;
@@ -582,6 +585,7 @@ TEST_F(Shards, ABatchTheShardsWouldRunOtherwiseThanOneProcessIsRefusedAndNothing
                                                                                 {"released", "<folder>"}}))
         << c.what;
     EXPECT_FALSE(Exists("vault/src/released")) << c.what;
+    EXPECT_FALSE(Exists("vault/src/inbox")) << c.what;
   }
 }
 
