@@ -9,6 +9,7 @@
 #include "BatchFile.h"
 #include "HostSetup.h"
 #include "RunResults.h"
+#include "SourcesDigest.h"
 #include "VELTypes.h"
 #include "WorkPlan.h"
 
@@ -31,6 +32,7 @@ struct RunSummary {
 struct RunResult {
   bool dryRun = false;
   CandidateResults candidates;
+  SourcesDigest sources;    // of the candidates, for the run's identity
   std::string inputReport;  // the batch's one report text of the admission
   DocumentResults documents;
   std::vector<NotificationRecord> notifications;

@@ -64,9 +64,6 @@ void CandidateResults::push_back(const CandidateResult& iCandidate) {
   record.message = _texts.Add(iCandidate.message);
   record.reason = AddOnce(_texts, iCandidate.reason, std::array<TextPool::Ref, 1>{record.message});
   record.verdict = iCandidate.verdict;
-  record.sourceKnown = iCandidate.source.known;
-  record.sourceSize = iCandidate.source.size;
-  record.sourceModifiedNs = iCandidate.source.modifiedNs;
   _records.push_back(record);
 }
 
@@ -80,7 +77,6 @@ CandidateResult CandidateResults::operator[](std::size_t iIndex) const {
   candidate.verdict = record.verdict;
   candidate.message = _texts.View(record.message);
   candidate.reason = _texts.View(record.reason);
-  candidate.source = {record.sourceKnown, record.sourceSize, record.sourceModifiedNs};
   return candidate;
 }
 

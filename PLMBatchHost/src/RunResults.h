@@ -25,13 +25,15 @@ struct MessageRecord {
 };
 
 struct CandidateResult {
-  std::string path;          // as the batch gave it
-  std::string converted;     // as the provider wrote it back (canonical Windows form)
-  std::string display;       // the form a person recognises
-  int verdict = 0;           // 0 accepted, else the refusal's message number
-  std::string message;       // the report text the refusal added (or the host's reason)
-  std::string reason;        // the one message of that text that says why (or the host's reason)
-  PLMBatchFileFacts source;  // an accepted one's file as it was admitted, before any save of the run
+  std::string path;       // as the batch gave it
+  std::string converted;  // as the provider wrote it back (canonical Windows form)
+  std::string display;    // the form a person recognises
+  int verdict = 0;        // 0 accepted, else the refusal's message number
+  std::string message;    // the report text the refusal added (or the host's reason)
+  std::string reason;     // the one message of that text that says why (or the host's reason)
+  // An accepted one's file as it was admitted, before any save of the run: for the run's identity, which
+  // takes it as the candidate is told (not kept in the packed results).
+  PLMBatchFileFacts source;
 };
 
 // What a document's save did: the output provider's record of it (PLMBatchSaveRecord), as the host keeps it.
@@ -179,9 +181,6 @@ class CandidateResults {
     TextPool::Ref path, converted, display, message, reason;
     int verdict = 0;
     bool displayFromDrives = false;  // display is ForDisplay(converted), not kept
-    bool sourceKnown = false;
-    std::uint64_t sourceSize = 0;
-    std::int64_t sourceModifiedNs = 0;
   };
   TextPool _texts;
   std::vector<Record> _records;

@@ -24,28 +24,29 @@ class RunIdentityOnDisk : public VELTempDirTest {
     EXPECT_TRUE(velos::GetEntryInfo(accepted.converted, info).ok());
     accepted.source = {true, info.size, info.modifiedNs};
     result.candidates.push_back(accepted);
+    result.sources.Add(accepted);
     CandidateResult refused;
     refused.path = refused.converted = Windows("in/VALVE.model");
     refused.verdict = 72;
     result.candidates.push_back(refused);
+    result.sources.Add(refused);
     return result;
   }
 };
 
-TEST_F(RunIdentityOnDisk, SaysTheSourcesAsAdmittedAndARefusedOneAsItIs) {
+TEST_F(RunIdentityOnDisk, SaysTheSourcesAsTheyWereWhenTold) {
   WriteFile("in/PUMP.model", "pump");
   const BatchFile batch;
   const HostOptions options;
   const RunResult run = Admitted();
   const RunIdentity first = IdentifyRun(batch, options, run);
 
+  // The run's own copy, or a writer while the run goes on, changes nothing of what the report will say.
   WriteFile("in/PUMP.model", "pump, rewritten after its copy");
-  EXPECT_EQ(IdentifyRun(batch, options, run).sources, first.sources);
-  // Another run, which admits the file as it is now, has another identity.
-  EXPECT_NE(IdentifyRun(batch, options, Admitted()).sources, first.sources);
-  // A refused candidate has no admitted file: its file as it is when the report is written.
   WriteFile("in/VALVE.model", "a valve now");
-  EXPECT_NE(IdentifyRun(batch, options, run).sources, first.sources);
+  EXPECT_EQ(IdentifyRun(batch, options, run).sources, first.sources);
+  // Another run, which admits and tells the files as they are now, has another identity.
+  EXPECT_NE(IdentifyRun(batch, options, Admitted()).sources, first.sources);
 }
 
 void SetEnvironment(const char* iName, const char* iValue) {

@@ -154,7 +154,7 @@ TEST(RunResults, TruncatingKeepsTheFirstEntriesWholeAndTakesMore) {
 
 TEST(RunResults, CandidatesComeBackAsStored) {
   const CandidateResult cases[] = {
-      {"Z:\\in\\a.model", "Z:\\in\\a.model", ForDisplay("Z:\\in\\a.model"), 0, "", "", {true, 4096, -1}},
+      {"Z:\\in\\a.model", "Z:\\in\\a.model", ForDisplay("Z:\\in\\a.model"), 0, "", "", {}},
       {"in/b.model",
        "Z:\\in\\b.model",
        ForDisplay("Z:\\in\\b.model"),
@@ -190,9 +190,6 @@ TEST(RunResults, CandidatesComeBackAsStored) {
     EXPECT_EQ(packed.Verdict(i), cases[i].verdict);
     EXPECT_EQ(c.message, cases[i].message);
     EXPECT_EQ(c.reason, cases[i].reason);
-    EXPECT_EQ(c.source.known, cases[i].source.known);
-    EXPECT_EQ(c.source.size, cases[i].source.size);
-    EXPECT_EQ(c.source.modifiedNs, cases[i].source.modifiedNs);
     ++i;
   }
 }
