@@ -868,7 +868,7 @@ class BatchRunner {
 
   void Record(const CandidateResult& iCandidate) {
     _result.candidates.push_back(iCandidate);
-    if (!_inWorker) _result.sources.Add(iCandidate);
+    if (_options.reported && !_inWorker) _result.sources.Add(iCandidate);
     if (iCandidate.verdict != 0 && _events.refused && !_inWorker) _events.refused(iCandidate);
   }
 

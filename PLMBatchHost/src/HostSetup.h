@@ -27,6 +27,7 @@ struct HostOptions {
   // run of which it is a source or a target stops before anything is written.
   std::string report;
   std::string reportReal;
+  bool reported = false;  // a report is written (to a file or a stream): the run's identity is taken
   // The run's command line after the program's name, to start a worker with where no copy of the running
   // process can be made (Windows); empty: no worker is started so.
   std::vector<std::string> workerArguments;

@@ -387,6 +387,7 @@ int main(int argc, char** argv) {
     if (!Prepare(run, batch, checked) || !checked) return kExitFatal;
     plmbatch::ReportDestination destination;
     if (!reportFile.empty() && !CheckReport(reportFile, run.batchFile, destination)) return kExitFatal;
+    run.options.reported = !reportFile.empty();
     if (destination.kind == plmbatch::ReportDestination::Kind::WholeFile) {
       run.options.report = reportFile;
       run.options.reportReal = destination.real;
