@@ -46,7 +46,7 @@ class Checker {
     for (const auto& [line, text] : problems) Error(line, text);
     // Variables are replaced in these two tags only; elsewhere "${NAME}" would be written as it stands.
     for (const TagSetting& tag : iSide.tags) {
-      if (tag.name == "File_replace" || tag.name == "SaveBackUpData") continue;
+      if (ReplacesVariables(tag.name)) continue;
       for (const std::string& value : tag.values)
         if (value.find("${") != std::string::npos)
           Warning(tag.line, HostText("Check.NotReplaced", {tag.name, value}));

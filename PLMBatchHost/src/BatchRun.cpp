@@ -236,9 +236,11 @@ class BatchRunner {
       if (verdict == 0) {
         _accepted.Append(path);
         _acceptedModified.push_back(candidate.modified);
-        // What the run's identity says of the source: its file before any save (admission's own look).
+        // What the run's identity says of the source, for its report: its file before any save (admission's
+        // own look answers it).
         velos::EntryInfo info;
-        if (velos::GetEntryInfo(outcome.converted, info, velos::AccessChecks::None).ok() &&
+        if (_options.reported &&
+            velos::GetEntryInfo(outcome.converted, info, velos::AccessChecks::None).ok() &&
             info.kind == velos::EntryKind::Regular)
           outcome.source = {true, info.size, info.modifiedNs};
       }
@@ -371,13 +373,18 @@ class BatchRunner {
       if (real.OfTarget(path) == report) return RefuseReport(ForDisplay(path));
     if (!_output) return true;
     BindOutput();
-    const VELListValVELUnicodeString scope = _output->GetParameterValue("Rename_scope", nullptr);
-    if (scope.Size() > 0 && (scope[1] == "Yes" || scope[1] == "ifExist")) return true;
+    if (RenamesDocuments()) return true;
     const WorkFacts facts = FactsOf(named, VELListValVELUnicodeString());
     for (const DocumentFolders& document : facts.documents)
       if (!document.writes.empty() && RealTargetIn(document.writes.back(), document.name) == report)
         return RefuseReport(report);
     return true;
+  }
+
+  // Whether the output side's renaming rules may give a document another name than its own.
+  bool RenamesDocuments() {
+    const VELListValVELUnicodeString scope = _output->GetParameterValue("Rename_scope", nullptr);
+    return scope.Size() > 0 && (scope[1] == "Yes" || scope[1] == "ifExist");
   }
 
   bool RefuseReport(const std::string& iOwnFile) {
@@ -641,7 +648,7 @@ class BatchRunner {
   // A document whose outcome came, told in batch order: its conflict, then its line.
   void Show(DocumentResult iDocument) {
     DocumentResult shown =
-        iDocument.opened && !iDocument.lost ? MarkConflict(std::move(iDocument)) : iDocument;
+        iDocument.opened && !iDocument.lost ? MarkConflict(std::move(iDocument)) : std::move(iDocument);
     _result.documents.PushWithDrivesDisplay(shown);
     if (!_events.done) return;
     // As the results hold it: its display the one the drives give.
@@ -802,9 +809,7 @@ class BatchRunner {
     if (iFact < _planned.size() && !_planned.Folder(iFact).empty()) {
       doc.plannedFolder = _planned.Folder(iFact);
       // Renaming rules may make another name (some after a look at the disk): the plan knows the folder only.
-      const VELListValVELUnicodeString scope = _output->GetParameterValue("Rename_scope", nullptr);
-      const bool renames = scope.Size() > 0 && (scope[1] == "Yes" || scope[1] == "ifExist");
-      if (!renames) doc.plannedName = _planned.Name(iFact);
+      if (!RenamesDocuments()) doc.plannedName = _planned.Name(iFact);
     }
     return doc;
   }

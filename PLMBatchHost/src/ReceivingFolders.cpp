@@ -60,8 +60,8 @@ WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
   const DocumentFolders* last = nullptr;
   for (const std::string& id : iDocuments) {
     const std::size_t slash = id.find_last_of('\\');
-    if (last != nullptr && slash != std::string::npos && slash == lastFolder.size() &&
-        id.compare(0, slash, lastFolder) == 0 && id.find('/', slash) == std::string::npos) {
+    const bool plain = slash != std::string::npos && id.find('/', slash) == std::string::npos;
+    if (last != nullptr && plain && slash == lastFolder.size() && id.compare(0, slash, lastFolder) == 0) {
       DocumentFolders folders;
       folders.source = last->source;
       folders.name = id.substr(slash + 1);
@@ -100,9 +100,8 @@ WorkFacts ReceivingFactsOf(const std::vector<std::string>& iDocuments,
     }
     folders.writes = known->second;
     facts.documents.push_back(std::move(folders));
-    last = slash != std::string::npos && id.find('/', slash) == std::string::npos ? &facts.documents.back()
-                                                                                  : nullptr;
-    if (last != nullptr) lastFolder.assign(id, 0, slash);
+    last = plain ? &facts.documents.back() : nullptr;
+    if (plain) lastFolder.assign(id, 0, slash);
   }
   return facts;
 }

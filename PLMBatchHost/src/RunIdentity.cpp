@@ -3,6 +3,7 @@
 #include <set>
 
 #include "Digest.h"
+#include "TagChecks.h"
 #include "VELOS.h"
 
 namespace plmbatch {
@@ -12,18 +13,12 @@ namespace {
 // name and neither the batch nor --var defines: a run in another environment runs another batch.
 void AddEnvironmentValues(const BatchFile& iBatch, const HostOptions& iOptions, Digest& ioDigest) {
   std::set<std::string> names;
-  for (const ProviderSide* side : {&iBatch.input, &iBatch.output}) {
-    for (const TagSetting& tag : side->tags) {
-      if (tag.name != "File_replace" && tag.name != "SaveBackUpData") continue;
-      for (const std::string& value : tag.values) {
-        for (std::size_t at = value.find("${"); at != std::string::npos; at = value.find("${", at + 2)) {
-          const std::size_t end = value.find('}', at + 2);
-          if (end == std::string::npos) break;
-          names.insert(value.substr(at + 2, end - at - 2));
-        }
-      }
-    }
-  }
+  for (const ProviderSide* side : {&iBatch.input, &iBatch.output})
+    for (const TagSetting& tag : side->tags)
+      if (ReplacesVariables(tag.name))
+        for (const std::string& value : tag.values)
+          for (const std::string& variable : VariablesIn(value))
+            if (variable.back() == '}') names.insert(variable.substr(2, variable.size() - 3));
   const auto defined = [&](const std::string& iName) {
     for (const NamedValue& variable : iBatch.variables)
       if (variable.name == iName) return true;

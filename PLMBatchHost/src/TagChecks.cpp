@@ -69,11 +69,10 @@ std::string Upper(std::string iText) {
 
 // The ${NAME} of a value that no variable defines, or "" when every one is defined; an unclosed "${" counts.
 std::string UndefinedVariable(const std::string& iValue) {
-  for (std::size_t at = iValue.find("${"); at != std::string::npos; at = iValue.find("${", at + 2)) {
-    const std::size_t end = iValue.find('}', at + 2);
-    if (end == std::string::npos) return iValue.substr(at);
-    VELUnicodeString one(iValue.substr(at, end + 1 - at));
-    if (PLMBatchInfraServices::ConvertVariablefromString(one) != S_OK) return iValue.substr(at, end + 1 - at);
+  for (const std::string& variable : VariablesIn(iValue)) {
+    if (variable.back() != '}') return variable;
+    VELUnicodeString one(variable);
+    if (PLMBatchInfraServices::ConvertVariablefromString(one) != S_OK) return variable;
   }
   return "";
 }
@@ -152,6 +151,22 @@ void CheckTags(const ProviderSide& iSide, const std::vector<std::string>& iListe
     if (const std::string problem = ValueProblem(rule, name, value); !problem.empty())
       oProblems.emplace_back(tag.line, problem);
   }
+}
+
+bool ReplacesVariables(const std::string& iName) {
+  const auto found =
+      std::find_if(FileRules().begin(), FileRules().end(), [&](const TagRule& r) { return iName == r.name; });
+  return found != FileRules().end() && found->substituted;
+}
+
+std::vector<std::string> VariablesIn(const std::string& iValue) {
+  std::vector<std::string> variables;
+  for (std::size_t at = iValue.find("${"); at != std::string::npos; at = iValue.find("${", at + 2)) {
+    const std::size_t end = iValue.find('}', at + 2);
+    variables.push_back(iValue.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at));
+    if (end == std::string::npos) break;
+  }
+  return variables;
 }
 
 }  // namespace plmbatch

@@ -15,4 +15,11 @@ namespace plmbatch {
 void CheckTags(const ProviderSide& iSide, const std::vector<std::string>& iListed, int iOwner,
                std::vector<std::pair<int, std::string>>& oProblems);
 
+// Whether the File provider replaces ${NAME} in the value of the tag iName before it reads it (only
+// File_replace and SaveBackUpData; elsewhere "${NAME}" is used as written).
+bool ReplacesVariables(const std::string& iName);
+
+// Each ${NAME} of iValue in order, from "${" to the first "}" that follows (an unclosed one: to the end).
+std::vector<std::string> VariablesIn(const std::string& iValue);
+
 }  // namespace plmbatch

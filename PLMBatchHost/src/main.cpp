@@ -374,6 +374,8 @@ int main(int argc, char** argv) {
       run.options.traceFile = traceFile;
     }
     run.options.workerArguments.assign(argv + 1, argv + argc);
+    // A worker started again takes the identity's facts of its admissions as the parent does.
+    run.options.reported = !reportFile.empty();
     if (asWorker) {
       // Its share comes from the parent, which said the batch's problems and tells the outcomes.
       velos::StopRequests stops;
@@ -387,7 +389,6 @@ int main(int argc, char** argv) {
     if (!Prepare(run, batch, checked) || !checked) return kExitFatal;
     plmbatch::ReportDestination destination;
     if (!reportFile.empty() && !CheckReport(reportFile, run.batchFile, destination)) return kExitFatal;
-    run.options.reported = !reportFile.empty();
     if (destination.kind == plmbatch::ReportDestination::Kind::WholeFile) {
       run.options.report = reportFile;
       run.options.reportReal = destination.real;
