@@ -52,10 +52,14 @@ std::vector<TreeFile> ManyDocuments(int iCount, unsigned iSeed) {
     const std::size_t size = i % 10 == 0 ? 1024 * 1024 : 1024 + random() % (64 * 1024);
     TreeFile file{i % 7 == 0 ? "drawings" : "parts", "F" + std::to_string(1000 + i) + ".model",
                   Pattern(size, iSeed + 2 * static_cast<unsigned>(i)), std::nullopt};
-    // Two targets in three exist already (none in the folder the batch creates).
+    // Two targets in three exist already (none in the folder the batch creates), never of the new one's size:
+    // written within one tick of the file system's clock, an earlier release of that size would have the
+    // release's size and time, which undo cannot tell from the release itself (README, "Putting a release
+    // back").
+    const std::size_t oldSize = size / 2 + static_cast<std::size_t>(i);
     if (file.folder == "parts" && i % 3 != 0)
       file.oldContent =
-          Pattern(size / 2 + static_cast<std::size_t>(i), iSeed + 2 * static_cast<unsigned>(i) + 1);
+          Pattern(oldSize == size ? oldSize + 1 : oldSize, iSeed + 2 * static_cast<unsigned>(i) + 1);
     files.push_back(std::move(file));
   }
   return files;
